@@ -1,0 +1,11 @@
+# Turns the mapping rows ("0xUUUU<TAB>0xSSSS", comment lines starting with '#')
+# into brace-initialised C++ rows, so the build needs no script language.
+file(STRINGS "${INPUT}" rows REGEX "^0x[0-9A-Fa-f]+\t0x[0-9A-Fa-f]+")
+list(LENGTH rows count)
+if(NOT count EQUAL 6879)
+  message(FATAL_ERROR "${INPUT}: expected 6879 rows, found ${count}")
+endif()
+string(REPLACE ";" "},\n{" body "${rows}")
+string(REPLACE "\t" ", " body "${body}")
+file(WRITE "${OUTPUT}.tmp" "// Generated from data/shift_jis_table.tsv; do not edit.\n{${body}},\n")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

@@ -1,0 +1,71 @@
+#pragma once
+// The default output: the binary message file and its two hash list include files.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "binary/font_metrics.h"
+#include "driver/command_line.h"
+#include "replace/text_replace_command.h"
+#include "sheet/csv_table.h"
+
+namespace korvane {
+
+// A language (header cell) or identifier (first cell of a row) with its hash.
+struct HashedName {
+  std::string name;
+  uint32_t hash = 0;
+  int32_t index = 0;  // sheet column of a language, sheet row of an identifier
+};
+
+// One text of the text matrix; the view points into the sheet the generator holds.
+struct MessageText {
+  std::string_view text;
+  uint64_t offset = 0;
+};
+
+class BinaryGenerator : public TextReplaceCommandProcessor {
+ public:
+  BinaryGenerator() = default;
+
+  // Runs the whole binary output; false after a failure it has reported.
+  bool generate(const Options& options);
+
+  // Loads the sheet and builds the language, identifier and text tables; reports hash
+  // collisions. False when the sheet cannot be loaded or identifiers collide.
+  bool loadTables(const std::filesystem::path& inputPath);
+  // Reads the font metrics file into the glyph table; false when it is not one.
+  bool readFontMetrics(const std::filesystem::path& path);
+  // Lays the texts out as NUL-terminated UTF-8; false when offsets would not fit 32 bits.
+  bool buildMessagePool();
+  // Lays the texts out as glyph codes; false after reporting every character it cannot store.
+  bool buildIndexedMessagePool();
+  // Builds the offset of every (identifier, language) text.
+  bool buildOffsetPool();
+  // Writes the binary message file; false when it cannot be written whole.
+  bool writeBinaryFile(const std::filesystem::path& path);
+  // Writes one hash list include file; false when it cannot be written whole.
+  bool writeHashList(const std::filesystem::path& path, const std::vector<HashedName>& entries);
+
+  bool processCommand(File& out, const TextReplaceCommand& command,
+                      const std::filesystem::path& fileToReplace) override;
+
+  uint32_t hashSeed = 0xA3F6C23E;
+  FontMetricsHeader metricsHeader{};
+  std::vector<GlyphMetrics> glyphs;
+  std::vector<HashedName> languages;
+  std::vector<HashedName> identifiers;
+  std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
+  bool indexed = false;
+  std::vector<uint8_t> messagePool;
+  std::vector<uint32_t> offsetPool;
+
+ private:
+  // The sheet the text views point into, held until the message pool is built.
+  CsvTable sheet_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,104 @@
+#include "driver/command_line.h"
+
+#include "driver/messages.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+namespace {
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return 99;
+}
+
+bool fail(int message, const std::vector<FormatArg>& args = {}) {
+  printError(getMessage(message, args));
+  return false;
+}
+
+}  // namespace
+
+bool parseHashSeed(const std::string& text, uint32_t& seed) {
+  size_t p = 0;
+  while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
+    negative = text[p] == '-';
+    ++p;
+  }
+  int base = 10;
+  if (p + 1 < text.size() && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) {
+    base = 16;
+    p += 2;
+  } else if (p < text.size() && text[p] == '0') {
+    base = 8;
+  }
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (; p < text.size() && digitValue(text[p]) < base; ++p, ++digits) {
+    value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digitValue(text[p]));
+    if (value > 0xFFFFFFFFu) return false;
+  }
+  if (digits == 0) return false;
+  seed = static_cast<uint32_t>(negative ? (0u - value) : value);
+  return true;
+}
+
+bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& arguments) {
+  Options& options = commandLine.options;
+  if (arguments.empty()) {
+    commandLine.showHelp = true;
+    return true;
+  }
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (arg == "-v" || arg == "--version") {
+      commandLine.showVersion = true;
+      return true;
+    }
+    if (arg == "--help") {
+      commandLine.showHelp = true;
+      return true;
+    }
+    std::filesystem::path* pathField = nullptr;
+    // The usage text has always named "--prefix" while the parser only took "--prerix";
+    // both are accepted so that neither the documented form nor existing scripts break.
+    if (arg == "-o" || arg == "--output") {
+      pathField = &options.outputDirectory;
+    } else if (arg == "-p" || arg == "--prefix" || arg == "--prerix") {
+      pathField = &options.prefix;
+    } else if (arg == "-m" || arg == "--metrics") {
+      pathField = &options.metricsFile;
+    }
+    if (pathField != nullptr) {
+      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
+      *pathField = pathFromUtf8(arguments[++i]);
+      continue;
+    }
+    if (arg == "-s" || arg == "--source") {
+      options.sourceOutput = true;
+      continue;
+    }
+    if (arg == "--replace") {
+      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
+      options.replaceFiles.push_back(pathFromUtf8(arguments[++i]));
+      continue;
+    }
+    if (arg == "--hash-seed") {
+      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
+      const std::string& value = arguments[++i];
+      if (!parseHashSeed(value, options.hashSeed)) return fail(kMsgInvalidHashSeed, {argString(value)});
+      continue;
+    }
+    if (!options.inputFile.empty()) return fail(kMsgMultipleInputFiles);
+    options.inputFile = pathFromUtf8(arg);
+  }
+  if (options.inputFile.empty()) return fail(kMsgNoInputFile);
+  return true;
+}
+
+}  // namespace korvane

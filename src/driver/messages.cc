@@ -1,0 +1,173 @@
+#include "driver/messages.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "driver/shift_jis.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+int japaneseMessages = 0;
+
+namespace {
+
+#define USAGE_EN                                                   \
+  "CSV to message converter\n"                                     \
+  "\n"                                                             \
+  "Usage:\n"                                                       \
+  "\n"                                                             \
+  "    qel-korvane [CSV-filename]\n"                               \
+  "        \n"                                                     \
+  "Options:\n"                                                     \
+  "\n"                                                             \
+  "    -o or --output:\n"                                          \
+  "        Specifies the output directory.\n"                      \
+  "        If not specified, the current directory is specified.\n" \
+  "\n"                                                             \
+  "    -p or --prefix:\n"                                          \
+  "        Specifies the prefix of the output file.\n"             \
+  "        If not specified, \"msg\" will be specified.\n"         \
+  "\n"                                                             \
+  "    -m or --metrics:\n"                                         \
+  "        Specifies the font metrics file.\n"                     \
+  "        If specified, indexed strings are output.\n"            \
+  "\n"                                                             \
+  "    -s or --source:\n"                                          \
+  "       Outputs in source code.\n"                               \
+  "\n"                                                             \
+  "    -v or --version:\n"                                         \
+  "       Display the version information and exit.\n"             \
+  "\n"                                                             \
+  "    --help:\n"                                                  \
+  "       Display this help."
+
+#define USAGE_JA                                                           \
+  "CSV to メッセージコンバータ\n"                                          \
+  "\n"                                                                     \
+  "使用方法:\n"                                                            \
+  "\n"                                                                     \
+  "    qel-korvane [CSV-filename]\n"                                       \
+  "        \n"                                                             \
+  "オプション:\n"                                                          \
+  "\n"                                                                     \
+  "    -o or --output:\n"                                                  \
+  "        出力ディレクトリを指定します．\n"                               \
+  "        未指定の場合はカレントディレクトリが指定されます．\n"           \
+  "\n"                                                                     \
+  "    -p or --prefix:\n"                                                  \
+  "        出力ファイルのプリフィックスを指定します．\n"                   \
+  "        未指定の場合は\"msg\"が指定されます．\n"                        \
+  "\n"                                                                     \
+  "    -m or --metrics:\n"                                                 \
+  "        フォントのメトリクスファイルを指定します．\n"                   \
+  "        指定した場合はインデックス化した文字列を出力します．\n"         \
+  "\n"                                                                     \
+  "    -s or --source:\n"                                                  \
+  "        ソースコードで出力します．\n"                                   \
+  "\n"                                                                     \
+  "    -v or --version:\n"                                                 \
+  "        バージョン情報を表示して終了します．\n"                         \
+  "\n"                                                                     \
+  "    --help:\n"                                                          \
+  "       このヘルプを表示します．"
+
+struct CatalogEntry {
+  const char* english;
+  const char* japanese;
+};
+
+constexpr CatalogEntry kCatalog[] = {
+    {"Execute text replace: {} -> {}", "テキスト置換を実行: {} -> {}"},
+    {"Failed to build message pool.", "メッセージプールの構築に失敗しました．"},
+    {"Failed to build offset pool.", "オフセットプールの構築に失敗しました．"},
+    {"Failed to create message identifier list: {}_id.inc",
+     "メッセージIDリストの生成に失敗しました: {}_id.inc"},
+    {"Failed to open file: {}", "{}をオープンできませんでした．"},
+    {"Failed to output binary file: {}", "バイナリファイルの出力に失敗しました: {}"},
+    {"Failed to output language name hash table: {}",
+     "言語名のハッシュ値の出力に失敗しました: {}"},
+    {"Failed to output message identifier hash table: {}",
+     "メッセージIDのハッシュ値の出力に失敗しました: {}"},
+    {"Failed to read CSV file: {}", "CSVファイルの読み込みに失敗しました: {}"},
+    {"Failed to read file: {}", "{}の読み込みに失敗しました．"},
+    {"Failed to read font metrics: {}", "フォントのメトリクス情報の読み込みに失敗しました: {}"},
+    {"Could not recognize {} as a font metrics file.",
+     "{}をフォントのメトリクスファイルとして認識できませんでした．"},
+    {"Hash value collision detected: {} = {} (0x{f0>8X})",
+     "ハッシュ値の衝突を検出しました: {} = {} (0x{f0>8X})"},
+    {USAGE_EN, USAGE_JA},
+    {"Input file is not specified.", "入力ファイルが未指定です．"},
+    {"Invalid hash seed value specified: {}", "ハッシュ値の指定が不正です: {}"},
+    {"{}: {}: Language ID \"{}\" is not found.", "{}: {}: 言語ID \"{}\" が見つかりませんでした．"},
+    {"Multiple input files are specified.", "入力ファイルが複数指定されています．"},
+    {"A file to replace was specified, but no replacement was performed.",
+     "置換するファイルが指定されましたが，置換が行われませんでした．"},
+    {"{}: {}: Output name was not specified.", "{}: {}: 出力ファイル名が指定されていません．"},
+    {"The source code output does not support indexed strings.",
+     "ソースコードでの出力はインデックス文字列に対応していません．"},
+    {"{}: {}: The replace command {} does not support binary output.",
+     "{}: {}: 置換コマンド {} はバイナリ出力に対応していません．"},
+    {"{}: {}: The replace command {} does not support source output.",
+     "{}: {}: 置換コマンド {} はソース出力に対応していません．"},
+    {"Output binary file: {}", "バイナリファイルを出力: {}"},
+    {"Output buffer overflow detected.", "出力バッファのオーバーフローを検出しました．"},
+    {"Output language name list: {}", "言語名リストを出力: {}"},
+    {"Output message identifier list: {}", "メッセージIDリストを出力: {}"},
+    {"Output message table: {}", "メッセージテーブルを出力: {}"},
+    {"Parameters is missing: {}", "パラメータが不足しています: {}"},
+    {"Succeeded.", "成功．"},
+    {"{}: {}: Unknown command name: {}", "{}: {}: 不明なコマンド名です: {}"},
+    {"{}: {}: An unknown condition was specified. This value sets 0: {}",
+     "{}: {}: 不明な条件が指定されました．この値は0に設定されます: {}"},
+    {"Unregistered character detected.: {} (U+{f0>4X})",
+     "未登録の文字を検出しました: {} (U+{f0>4X})"},
+    {"An unsupported revision of the metrics file has been specified: {}",
+     "未対応のリビジョンのメトリクスファイルが指定されました: {}"},
+    {"Using hash seed value: 0x{f0>8X}", "ハッシュのシード値: 0x{f0>8X}"},
+    {"Using metrics file: {}", "メトリクス情報を使用します: {}"},
+    {"Failed to output message table: {}", "メッセージテーブルの出力に失敗しました: {}"},
+    {"Failed to write file: {}", "{}の書き込みに失敗しました．"},
+    {"The language name cannot be used in a file name: {}",
+     "言語名はファイル名に使用できません: {}"},
+    {"Glyph index cannot be stored: {} (U+{f0>4X})",
+     "グリフのインデックスを格納できません: {} (U+{f0>4X})"},
+};
+
+constexpr const char* kInvalidMessage = "** INVALID MESSAGE **";
+
+const char* pattern(int number, bool japanese) {
+  if (number < 0 || number >= static_cast<int>(std::size(kCatalog))) return kInvalidMessage;
+  return japanese ? kCatalog[number].japanese : kCatalog[number].english;
+}
+
+void writeLine(FILE* stream, const char* prefix, std::string_view text) {
+  // One write per line, so a line is never split between the two console streams.
+  std::string line = prefix;
+  line.append(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
+                       int codePage) {
+  std::string text = formatMessage(pattern(number, japanese), args);
+  if (codePage != 932) return text;
+  std::string converted;
+  if (convertToShiftJis(text.data(), text.size(), converted)) return converted;
+  // Arguments that are not UTF-8 cannot be shown in Shift_JIS: fall back to English, as is.
+  return formatMessage(pattern(number, false), args);
+}
+
+std::string getMessage(int number, const std::vector<FormatArg>& args) {
+  return getMessage(number, args, japaneseMessages == 1, multibyteCodePage());
+}
+
+void printInfo(std::string_view text) { writeLine(stdout, "", text); }
+void printWarning(std::string_view text) { writeLine(stderr, "Warning: ", text); }
+void printError(std::string_view text) { writeLine(stderr, "Error: ", text); }
+
+}  // namespace korvane

@@ -1,0 +1,73 @@
+#pragma once
+// The console message catalog: every text the tool shows, in English and Japanese.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/format.h"
+
+namespace korvane {
+
+// 1 when console messages are shown in Japanese; set once, before the command line is read.
+extern int japaneseMessages;
+
+// Message numbers used by more than one file.
+enum MessageId : int {
+  kMsgExecuteReplace = 0,
+  kMsgBuildMessagePoolFailed = 1,
+  kMsgBuildOffsetPoolFailed = 2,
+  kMsgCreateIdentifierListFailed = 3,
+  kMsgOpenFileFailed = 4,
+  kMsgOutputBinaryFailed = 5,
+  kMsgOutputLanguageHashFailed = 6,
+  kMsgOutputIdentifierHashFailed = 7,
+  kMsgReadCsvFailed = 8,
+  kMsgReadFileFailed = 9,
+  kMsgReadFontMetricsFailed = 10,
+  kMsgNotFontMetrics = 11,
+  kMsgHashCollision = 12,
+  kMsgUsage = 13,
+  kMsgNoInputFile = 14,
+  kMsgInvalidHashSeed = 15,
+  kMsgLanguageNotFound = 16,
+  kMsgMultipleInputFiles = 17,
+  kMsgNoReplacement = 18,
+  kMsgOutputNameMissing = 19,
+  kMsgSourceNoIndexed = 20,
+  kMsgCommandNotForBinary = 21,
+  kMsgCommandNotForSource = 22,
+  kMsgOutputBinary = 23,
+  kMsgBufferOverflow = 24,
+  kMsgOutputLanguageList = 25,
+  kMsgOutputIdentifierList = 26,
+  kMsgOutputMessageTable = 27,
+  kMsgParameterMissing = 28,
+  kMsgSucceeded = 29,
+  kMsgUnknownCommand = 30,
+  kMsgUnknownCondition = 31,
+  kMsgUnregisteredCharacter = 32,
+  kMsgUnsupportedRevision = 33,
+  kMsgUsingHashSeed = 34,
+  kMsgUsingMetrics = 35,
+  kMsgOutputMessageTableFailed = 36,
+  kMsgWriteFileFailed = 37,
+  kMsgLanguageNotFileName = 38,
+  kMsgGlyphNotStorable = 39,
+};
+
+// The console text of a message with its arguments, in the chosen language and converted
+// for the console's code page. Never fails.
+std::string getMessage(int number, const std::vector<FormatArg>& args = {});
+// The same for a given language choice and code page (what the catalog does on every call).
+std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
+                       int codePage);
+
+// Writes a text and a line feed to standard output.
+void printInfo(std::string_view text);
+// Writes "Warning: " and the text to standard error.
+void printWarning(std::string_view text);
+// Writes "Error: " and the text to standard error.
+void printError(std::string_view text);
+
+}  // namespace korvane

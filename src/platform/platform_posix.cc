@@ -1,0 +1,64 @@
+// POSIX: the console language and code page come from the locale environment; paths are
+// the argument bytes; text files end lines with LF.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/file.h"
+#include "platform/locale_rules.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+namespace {
+std::string_view localeName() {
+  return chooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                          std::getenv("LANG"));
+}
+}  // namespace
+
+uint16_t userDefaultLanguage() { return languageFromLocaleName(localeName()); }
+
+int multibyteCodePage() { return codePageFromLocaleName(localeName()); }
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+  return std::filesystem::path(std::string(text));
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
+
+bool isPortableFileNameComponent(std::string_view name) {
+  return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
+}
+
+bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
+  slot.discard();
+  slot.file_ = std::fopen(path.c_str(), mode);
+  return slot.file_ != nullptr;
+}
+
+bool File::regularFileSize(uint64_t& size) const {
+  struct stat st;
+  if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool removeWrittenFile(const std::filesystem::path& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return true;  // a device stays
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace korvane

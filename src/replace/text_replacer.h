@@ -1,0 +1,40 @@
+#pragma once
+// One replacement of one file: its parsed commands and the pass that writes its copy.
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "replace/text_replace_command.h"
+
+namespace korvane {
+
+class TextReplacer {
+ public:
+  explicit TextReplacer(TextReplaceCommandProcessor& processor) : processor(processor) {}
+
+  // Reads the file's lines into `commands` and sets `outputName`; prints its errors and,
+  // after a whole read, the unknown-condition warnings. False after an error.
+  bool parseCommands(const std::filesystem::path& fileToReplace);
+
+  // Parses the file and writes its replaced copy into `outputDirectory`; false after a
+  // failure it has reported (a partly written copy is removed).
+  bool execute(const std::filesystem::path& outputDirectory,
+               const std::filesystem::path& fileToReplace);
+
+  TextReplaceCommandProcessor& processor;
+  std::vector<TextReplaceCommand> commands;
+  bool isBinary = false;
+  bool isSource = false;
+  bool isIndexed = false;
+  std::filesystem::path outputName;
+};
+
+// Parses one line (without regard to how it was read) into `record`; returns false when
+// the line is a command whose name is unknown. `record.lineNumber` is left as it was.
+bool parseReplaceLine(std::string_view line, TextReplaceCommand& record);
+
+// The value a condition has in the `#if` line of a pass.
+int conditionValue(ReplaceCondition condition, bool isBinary, bool isSource, bool isIndexed);
+
+}  // namespace korvane

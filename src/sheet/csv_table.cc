@@ -1,0 +1,80 @@
+#include "sheet/csv_table.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/file.h"
+
+namespace korvane {
+
+namespace {
+// Offsets into the table are 32-bit and its counts signed 32-bit, so a sheet must stay
+// below 2 GiB; a larger one is refused before anything is allocated for it.
+constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
+}  // namespace
+
+std::string_view CsvTable::cell(int32_t row, int32_t column) const {
+  if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
+  // Every record addresses its own fields: a short record reads its missing cells as empty
+  // and a long one's extra fields are never read, so no later row is shifted.
+  const size_t start = recordStart_[static_cast<size_t>(row)];
+  const size_t next = static_cast<size_t>(row) + 1 < recordStart_.size()
+                          ? recordStart_[static_cast<size_t>(row) + 1]
+                          : cells_.size();
+  const size_t index = start + static_cast<size_t>(column);
+  if (index >= next) return {};
+  const CellSpan span = cells_[index];
+  return std::string_view(text_).substr(span.offset, span.size);
+}
+
+TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound) {
+  const uint8_t* d = reader.data;
+  const uint64_t n = reader.size;
+  bomFound = true;
+  if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) return TextEncoding::Utf8;
+  if (n >= 4 && d[0] == 0xFF && d[1] == 0xFE && d[2] == 0 && d[3] == 0) {
+    return TextEncoding::Utf32LE;
+  }
+  if (n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0xFE && d[3] == 0xFF) {
+    return TextEncoding::Utf32BE;
+  }
+  if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) return TextEncoding::Utf16LE;
+  if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) return TextEncoding::Utf16BE;
+  bomFound = false;
+  return TextEncoding::Utf8;
+}
+
+uint64_t byteOrderMarkLength(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return 3;
+    case TextEncoding::Utf16BE:
+    case TextEncoding::Utf16LE:
+      return 2;
+    case TextEncoding::Utf32BE:
+    case TextEncoding::Utf32LE:
+      return 4;
+  }
+  return 0;
+}
+
+bool CsvTable::load(const std::filesystem::path& path) {
+  File file;
+  if (!openFile(file, path, "rb")) return false;
+  uint64_t size = 0;
+  // A directory or a device opens on some systems but is no sheet.
+  if (!file.regularFileSize(size) || size > kMaxSheetSize) return false;
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[size == 0 ? 1 : size]);
+  if (file.read(buffer.get(), size) != size || file.readFailed()) return false;
+  file.discard();
+
+  CharacterReader reader;
+  reader.data = buffer.get();
+  reader.size = size;
+  bool bomFound = false;
+  reader.encoding = detectEncoding(reader, bomFound);
+  reader.position = bomFound ? byteOrderMarkLength(reader.encoding) : 0;
+  return parse(reader);
+}
+
+}  // namespace korvane

@@ -1,0 +1,28 @@
+#pragma once
+// The source output: the identifier list and one message table per language.
+
+#include <filesystem>
+
+#include "driver/command_line.h"
+#include "replace/text_replace_command.h"
+#include "sheet/csv_table.h"
+
+namespace korvane {
+
+class SourceGenerator : public TextReplaceCommandProcessor {
+ public:
+  // Runs the whole source output; false after a failure it has reported.
+  bool generate(const Options& options);
+
+  // Writes base name + "_id.inc"; false when it cannot be written whole.
+  bool writeIdentifierListFile(const std::filesystem::path& baseName);
+  // Writes the message table of column k; false (after its message) when it cannot.
+  bool writeMessageTableFile(const std::filesystem::path& baseName, int32_t column);
+
+  bool processCommand(File& out, const TextReplaceCommand& command,
+                      const std::filesystem::path& fileToReplace) override;
+
+  CsvTable table;
+};
+
+}  // namespace korvane
