@@ -1,0 +1,57 @@
+#pragma once
+// Runs the built executable in a fresh temporary directory and captures what it did.
+// KORVANE_EXE (the executable) and KORVANE_RUNNER (a program to start it with, e.g. "wine")
+// in the environment select another build than the one next to the tests; KORVANE_TARGET
+// "windows" tells the tests to expect the Windows line ends and path separator.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::e2e {
+
+// What one run of the tool did.
+struct Run {
+  int status = -1;
+  std::string out;  // standard output, bytes as written
+  std::string err;  // standard error, bytes as written
+};
+
+// A temporary working directory, removed with everything in it at destruction.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // Writes a file (creating its parent directories) with exactly these bytes.
+  void write(const std::string& relative, std::string_view bytes) const;
+  // The bytes of a file; empty when it does not exist.
+  std::string read(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  // Creates a directory (and its parents).
+  void mkdir(const std::string& relative) const;
+  // The names of the regular files directly in a directory of the sandbox, sorted.
+  std::vector<std::string> files(const std::string& relative = ".") const;
+
+  // Runs the tool with these arguments in the sandbox. `env` entries ("NAME=value") are
+  // added to a clean environment that holds PATH, HOME and LC_ALL=C unless overridden.
+  // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes) with SIGXFSZ ignored.
+  Run run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+          long long fileSizeLimit = 0) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// True when the tests run against the Windows build.
+bool onWindows();
+// `text` with every LF written as the platform's text line end (CR LF on Windows).
+std::string nl(std::string_view text);
+// The separator a path join inserts: "/" on POSIX, "\\" on Windows.
+std::string sep();
+
+}  // namespace korvane::e2e
