@@ -117,7 +117,7 @@ TEST_F(SourceLinesTest, MessageLinesEscapeEveryByteAndFallBackToTheFirstLanguage
   }
 }
 
-TEST_F(SourceLinesTest, LongTextsAndAllByteValuesKeepTheirEscapes) {
+TEST_F(SourceLinesTest, LongTextsAndEveryAsciiByteKeepTheirEscapes) {
   // Texts longer than any internal chunk, every ASCII byte and the lead and continuation
   // bytes of longer characters must come out whole and in order, each as four characters
   // with upper-case digits.
