@@ -11,7 +11,7 @@ namespace korvane {
 
 class TextReplacer {
  public:
-  explicit TextReplacer(TextReplaceCommandProcessor& processor) : processor(processor) {}
+  explicit TextReplacer(TextReplaceCommandProcessor& generator) : processor(generator) {}
 
   // Reads the file's lines into `commands` and sets `outputName`; prints its errors and,
   // after a whole read, the unknown-condition warnings. False after an error.

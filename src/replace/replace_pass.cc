@@ -1,0 +1,117 @@
+// The replacement pass: writes the copy of one file to replace, with the conditional lines
+// written here and the lists and tables left to the generator that runs the pass.
+
+#include <string>
+
+#include "driver/messages.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "replace/text_replacer.h"
+
+namespace korvane {
+
+namespace {
+
+// The spaces after each keyword are part of the format the users' headers already hold,
+// so that a re-generated copy differs from the last one only where the sheet changed.
+constexpr std::string_view kIfStart = "#if ";
+constexpr std::string_view kIfMiddle = "   /* auto generated: IF:";
+constexpr std::string_view kElifStart = "#elif ";
+constexpr std::string_view kElifMiddle = " /* auto generated: ELIF:";
+constexpr std::string_view kConditionEnd = " */\n";
+constexpr std::string_view kElseLine = "#else   /* auto generated */\n";
+constexpr std::string_view kEndifLine = "#endif  /* auto generated */\n";
+
+void writeConditional(File& out, const TextReplaceCommand& record, std::string_view start,
+                      std::string_view middle, int value) {
+  out.write(record.indent);
+  out.write(start);
+  out.put(value != 0 ? '1' : '0');
+  out.write(middle);
+  out.write(record.parameter);
+  out.write(kConditionEnd);
+}
+
+}  // namespace
+
+int conditionValue(ReplaceCondition condition, bool isBinary, bool isSource, bool isIndexed) {
+  switch (condition) {
+    case ReplaceCondition::True:
+      return 1;
+    case ReplaceCondition::False:
+      return 0;
+    case ReplaceCondition::Binary:
+      return isBinary ? 1 : 0;
+    case ReplaceCondition::Source:
+      return isSource ? 1 : 0;
+    case ReplaceCondition::Indexed:
+      return isIndexed ? 1 : 0;
+  }
+  return 0;
+}
+
+bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
+                           const std::filesystem::path& fileToReplace) {
+  if (!parseCommands(fileToReplace)) return false;
+
+  std::filesystem::path outputPath =
+      joinPath(outputDirectory, outputName.empty() ? lastPathComponent(fileToReplace) : outputName);
+  // The file being read is never written: truncating it would lose the user's template.
+  if (isSameExistingFile(outputPath, fileToReplace)) outputPath += ".replaced";
+  const std::string shownOutput = pathToUtf8(outputPath);
+  printInfo(getMessage(kMsgExecuteReplace,
+                       {argString(pathToUtf8(fileToReplace)), argString(shownOutput)}));
+
+  File out;
+  if (!openFile(out, outputPath, "w")) {
+    printError(getMessage(kMsgOpenFileFailed, {argString(shownOutput)}));
+    return false;
+  }
+
+  for (const TextReplaceCommand& record : commands) {
+    switch (record.command) {
+      case ReplaceCommandKind::Text:
+        out.write(record.parameter);
+        break;
+      case ReplaceCommandKind::If:
+        writeConditional(out, record, kIfStart, kIfMiddle,
+                         conditionValue(record.condition, isBinary, isSource, isIndexed));
+        break;
+      case ReplaceCommandKind::Elif:
+        writeConditional(out, record, kElifStart, kElifMiddle,
+                         conditionValue(record.condition, isBinary, isSource, isIndexed));
+        break;
+      case ReplaceCommandKind::Else:
+        out.write(record.indent);
+        out.write(kElseLine);
+        break;
+      case ReplaceCommandKind::Endif:
+        out.write(record.indent);
+        out.write(kEndifLine);
+        break;
+      case ReplaceCommandKind::IdentifierList:
+      case ReplaceCommandKind::LanguageList:
+      case ReplaceCommandKind::MessageTable:
+        if (!processor.processCommand(out, record, fileToReplace)) {
+          // The generator has said why; a copy without its table must not be mistaken
+          // for a good one by the application's build.
+          out.discard();
+          removeWrittenFile(outputPath);
+          return false;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A full disk or a failing device shows only once the buffered output is flushed.
+  if (!out.close()) {
+    printError(getMessage(kMsgWriteFileFailed, {argString(shownOutput)}));
+    removeWrittenFile(outputPath);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korvane
