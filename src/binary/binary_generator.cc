@@ -1,6 +1,105 @@
-// Placeholder until the binary output lands.
+// The binary output's run: tables, pools, the binary message file, then the hash lists or
+// the replacement passes. Each step reports its own failure and ends the run.
+
 #include "binary/binary_generator.h"
 
+#include "driver/messages.h"
+#include "platform/platform.h"
+#include "replace/text_replacer.h"
+
 namespace korvane {
-bool BinaryGenerator::generate(const Options&) { return false; }
+
+namespace {
+
+std::filesystem::path withSuffix(const std::filesystem::path& base, const char* suffix) {
+  // Plain concatenation to the path's text: a prefix ending in "." keeps its dot.
+  std::filesystem::path name = base;
+  name += suffix;
+  return name;
+}
+
+void reportPath(int message, const std::filesystem::path& path, bool error) {
+  const std::string text = getMessage(message, {argString(pathToUtf8(path))});
+  if (error) {
+    printError(text);
+  } else {
+    printInfo(text);
+  }
+}
+
+}  // namespace
+
+bool BinaryGenerator::generate(const Options& options) {
+  hashSeed = options.hashSeed;
+  printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
+
+  if (!loadTables(options.inputFile)) {
+    reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    return false;
+  }
+  // Two identifiers with one hash would leave one text unreachable in the file, so the run
+  // stops here, before any file is written; the user picks another seed.
+  if (!reportCollisions()) return false;
+
+  if (options.metricsFile.empty()) {
+    if (!buildMessagePool()) {
+      printError(getMessage(kMsgBuildMessagePoolFailed));
+      return false;
+    }
+  } else {
+    reportPath(kMsgUsingMetrics, options.metricsFile, false);
+    if (!readFontMetrics(options.metricsFile)) {
+      reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
+      return false;
+    }
+    if (!buildIndexedMessagePool()) {
+      printError(getMessage(kMsgBuildMessagePoolFailed));
+      return false;
+    }
+  }
+  // The pool holds every text now; the sheet is the largest thing left in memory.
+  releaseSheet();
+
+  if (!buildOffsetPool()) {
+    printError(getMessage(kMsgBuildOffsetPoolFailed));
+    return false;
+  }
+  // The offsets live on in the offset pool; the matrix is no longer read.
+  std::vector<std::vector<MessageText>>().swap(texts);
+
+  const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
+  const std::filesystem::path binaryName = withSuffix(base, ".bin");
+  reportPath(kMsgOutputBinary, binaryName, false);
+  if (!writeBinaryFile(binaryName)) {
+    reportPath(kMsgOutputBinaryFailed, binaryName, true);
+    return false;
+  }
+
+  if (options.replaceFiles.empty()) {
+    const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
+    reportPath(kMsgOutputIdentifierList, identifierName, false);
+    if (!writeHashList(identifierName, identifiers)) {
+      reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
+      return false;
+    }
+    const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
+    reportPath(kMsgOutputLanguageList, languageName, false);
+    if (!writeHashList(languageName, languages)) {
+      reportPath(kMsgOutputLanguageHashFailed, languageName, true);
+      return false;
+    }
+    return true;
+  }
+
+  // With files to replace, their commands give the hash lines instead of the two lists.
+  for (const std::filesystem::path& file : options.replaceFiles) {
+    TextReplacer replacer(*this);
+    replacer.isBinary = true;
+    replacer.isSource = false;
+    replacer.isIndexed = indexed;
+    if (!replacer.execute(options.outputDirectory, file)) return false;
+  }
+  return true;
+}
+
 }  // namespace korvane

@@ -34,15 +34,21 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // Runs the whole binary output; false after a failure it has reported.
   bool generate(const Options& options);
 
-  // Loads the sheet and builds the language, identifier and text tables; reports hash
-  // collisions. False when the sheet cannot be loaded or identifiers collide.
+  // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
+  // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
   bool loadTables(const std::filesystem::path& inputPath);
+  // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
+  bool reportCollisions() const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);
+  // The glyph table as the indexed pool searches it.
+  GlyphTable glyphTable() const;
   // Lays the texts out as NUL-terminated UTF-8; false when offsets would not fit 32 bits.
   bool buildMessagePool();
   // Lays the texts out as glyph codes; false after reporting every character it cannot store.
   bool buildIndexedMessagePool();
+  // Drops the sheet the text views point into; the views become empty.
+  void releaseSheet();
   // Builds the offset of every (identifier, language) text.
   bool buildOffsetPool();
   // Writes the binary message file; false when it cannot be written whole.
@@ -54,8 +60,10 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
                       const std::filesystem::path& fileToReplace) override;
 
   uint32_t hashSeed = 0xA3F6C23E;
+  // The file's header as read; its glyphCount is the declared count, which may exceed the
+  // records the file holds (the missing ones read as code point 0).
   FontMetricsHeader metricsHeader{};
-  std::vector<GlyphMetrics> glyphs;
+  std::vector<GlyphMetrics> glyphs;  // the records the file holds, in file order
   std::vector<HashedName> languages;
   std::vector<HashedName> identifiers;
   std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]

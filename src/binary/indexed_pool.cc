@@ -1,0 +1,180 @@
+// The indexed message pool: every character as the index of its glyph in the application's
+// font, line breaks and placeholders as reserved codes, each text ended by 0xFFFF.
+
+#include "binary/indexed_pool.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "binary/binary_generator.h"
+#include "driver/decode.h"
+#include "driver/messages.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr uint64_t kMaxPoolSize = UINT32_MAX;  // offsets and the size are stored in 32 bits
+constexpr char kSubstitute = 0x1A;             // stands for the next queued placeholder
+
+// Encodes texts one after the other into a pool of little-endian 16-bit units, reusing
+// its working buffers so that a text costs no allocation of its own.
+class IndexedEncoder {
+ public:
+  IndexedEncoder(const GlyphTable& glyphs, std::vector<uint8_t>& pool)
+      : glyphs_(glyphs), pool_(pool) {}
+
+  // Appends the text and its end code; false when a character could not be stored, after
+  // reporting each such occurrence.
+  bool encode(std::string_view text) {
+    queue_.clear();
+    queueHead_ = 0;
+    std::string_view decoded = text;
+    if (text.find('{') != std::string_view::npos) {
+      substitutePlaceholders(text);
+      decoded = working_;
+    }
+    CharacterReader reader;
+    reader.data = reinterpret_cast<const uint8_t*>(decoded.data());
+    reader.size = decoded.size();
+    bool stored = true;
+    for (uint32_t c = readCodePoint(reader); c != 0; c = readCodePoint(reader)) {
+      if ((c & InvalidCharacter) != 0) continue;
+      if (c == '\r' || c == '\n') {
+        unit(kIndexedLineBreak);
+      } else if (c == static_cast<uint32_t>(kSubstitute)) {
+        placeholder();
+      } else if (!glyph(c)) {
+        stored = false;
+      }
+    }
+    unit(kIndexedEndOfText);
+    return stored;
+  }
+
+ private:
+  void unit(uint16_t value) {
+    pool_.push_back(static_cast<uint8_t>(value));
+    pool_.push_back(static_cast<uint8_t>(value >> 8));
+  }
+
+  // Each recognised placeholder becomes one SUB byte, its specification queued in order;
+  // "{{" becomes "{", and any other byte (a "{" without its "}" too) stays as it is.
+  void substitutePlaceholders(std::string_view text) {
+    working_.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+      const size_t brace = text.find('{', i);
+      if (brace == std::string_view::npos) {
+        working_.append(text.substr(i));
+        break;
+      }
+      working_.append(text.substr(i, brace - i));
+      FormatSpec spec;
+      const size_t next = parsePlaceholder(spec, text, brace);
+      if (spec.valid) {
+        queue_.push_back(spec);
+        working_.push_back(kSubstitute);
+        i = next;
+      } else if (brace + 1 < text.size() && text[brace + 1] == '{') {
+        working_.push_back('{');
+        i = brace + 2;
+      } else {
+        working_.push_back('{');
+        i = brace + 1;
+      }
+    }
+  }
+
+  // A SUB with no placeholder left in the queue stands for nothing and is dropped.
+  void placeholder() {
+    if (queueHead_ == queue_.size()) return;
+    const PlaceholderCode code = encodePlaceholder(queue_[queueHead_++]);
+    for (size_t k = 0; k < code.count; ++k) unit(code.items[k]);
+    unit(kIndexedPlaceholder);
+  }
+
+  // Positions that collide with the reserved codes, or need more than 16 bits, would make
+  // the application draw another glyph or read a code, so they are refused like a missing
+  // character rather than cut.
+  bool glyph(uint32_t c) {
+    const uint64_t position = findGlyphPosition(glyphs_, c);
+    if (position != kNoGlyphPosition && isStorableGlyphPosition(position)) {
+      unit(static_cast<uint16_t>(position));
+      return true;
+    }
+    shown_.clear();
+    appendUtf8(shown_, c);
+    const int message =
+        position == kNoGlyphPosition ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+    printError(getMessage(message, {argString(shown_), argUInt(c)}));
+    return false;
+  }
+
+  const GlyphTable& glyphs_;
+  std::vector<uint8_t>& pool_;
+  std::string working_;
+  std::vector<FormatSpec> queue_;
+  size_t queueHead_ = 0;
+  std::string shown_;
+};
+
+}  // namespace
+
+PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
+  PlaceholderCode code;
+  auto item = [&code](uint16_t kind, uint32_t value) {
+    code.items[code.count++] = static_cast<uint16_t>(kind | (value & 0xFF));
+  };
+  if (spec.argIndex != -1) item(0xE000, static_cast<uint32_t>(spec.argIndex));
+  if (spec.width != 0) item(0xE100, static_cast<uint32_t>(spec.width));
+  // The fill comes before the precision: the application reads the items in this order.
+  if (spec.fill != ' ') item(0xE300, static_cast<uint8_t>(spec.fill));
+  if (spec.precision != -1) item(0xE200, static_cast<uint32_t>(spec.precision));
+  if (spec.hexDigits != 0) item(0xE400, static_cast<uint32_t>(spec.hexDigits));
+  if (spec.showPlus || spec.grouping || spec.keepIndex || spec.hexMode != 0) {
+    const uint32_t flags = (spec.showPlus ? 1u : 0u) | (spec.grouping ? 2u : 0u) |
+                           (spec.keepIndex ? 4u : 0u) |
+                           (static_cast<uint32_t>(spec.hexMode) << 3);
+    item(0xE500, flags);
+  }
+  return code;
+}
+
+bool BinaryGenerator::buildIndexedMessagePool() {
+  // A character is one unit at most per byte of its text, so this is the pool's size for
+  // plain ASCII texts and enough for most others.
+  uint64_t estimate = 0;
+  for (size_t l = 0; l < texts.size(); ++l) {
+    for (const MessageText& text : texts[l]) {
+      if (l == 0 || !text.text.empty()) estimate += 2 * (text.text.size() + 1);
+    }
+  }
+  std::vector<uint8_t> pool;
+  pool.reserve(static_cast<size_t>(estimate < kMaxPoolSize ? estimate : kMaxPoolSize));
+
+  const GlyphTable table = glyphTable();
+  IndexedEncoder encoder(table, pool);
+  bool stored = true;
+  for (size_t l = 0; l < texts.size(); ++l) {
+    for (size_t i = 0; i < texts[l].size(); ++i) {
+      MessageText& text = texts[l][i];
+      if (l != 0 && text.text.empty()) {
+        text.offset = texts[0][i].offset;
+        continue;
+      }
+      text.offset = pool.size();
+      if (!encoder.encode(text.text)) stored = false;
+      // Every unstorable character is reported before the step fails; a pool beyond 32-bit
+      // offsets fails at once, as there is nothing more to tell.
+      if (pool.size() > kMaxPoolSize) return false;
+    }
+  }
+  if (!stored) return false;
+  messagePool = std::move(pool);
+  indexed = true;
+  return true;
+}
+
+}  // namespace korvane
