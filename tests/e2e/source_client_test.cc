@@ -1,0 +1,76 @@
+// The source output as an application uses it: the generated files are included into a
+// small program, which is built with the project's own compiler and run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "harness.h"
+
+namespace korvane::e2e {
+namespace {
+
+// The identifier list becomes an enum, each table an array indexed by it; the static_assert
+// holds only while every table has exactly one line per identifier.
+constexpr const char* kClient = R"(#include <cstdio>
+
+enum MessageId {
+#include "msg_id.inc"
+  MESSAGE_COUNT
+};
+
+static const char* const kEnglish[] = {
+#include "msg_en.inc"
+};
+static const char* const kJapanese[] = {
+#include "msg_ja.inc"
+};
+static_assert(sizeof kEnglish / sizeof kEnglish[0] == MESSAGE_COUNT, "en rows");
+static_assert(sizeof kJapanese / sizeof kJapanese[0] == MESSAGE_COUNT, "ja rows");
+
+int main() {
+  for (int id = 0; id < MESSAGE_COUNT; ++id) {
+    std::printf("%d[%s][%s]\n", id, kEnglish[id], kJapanese[id]);
+  }
+  std::printf("BYE=%d\n", static_cast<int>(BYE));
+  return 0;
+}
+)";
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
+  if (onWindows()) GTEST_SKIP() << "the client is built with the host compiler";
+  Sandbox box;
+  // Texts that a literal of plain characters would get wrong: quotes, a backslash, a line
+  // break inside the cell, a hexadecimal digit right after an escape, and UTF-8.
+  box.write("messages.csv",
+            "id,en,ja\r\n"
+            "HELLO,\"Say \"\"hi\"\"\",\xE3\x81\x93\xE3\x82\x93\r\n"
+            "PATH,C:\\dir,\r\n"
+            ",skipped,skipped\r\n"
+            "LINES,\"one\ntwo\",\r\n"
+            "HEX,\xC3\xA9" "abc,\r\n"
+            "BYE,Bye,\xE3\x81\xB0\r\n");
+  const auto run = box.run({"-s", "messages.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  box.write("client.cc", kClient);
+  const std::string dir = box.dir().string();
+  const std::string build = std::string("cd ") + quoted(dir) + " && " +
+                            quoted(KORVANE_CXX_COMPILER) +
+                            " -std=c++17 -Wall -Werror -o client client.cc 2> compile.log";
+  ASSERT_EQ(std::system(build.c_str()), 0) << box.read("compile.log");
+  const std::string start = "cd " + quoted(dir) + " && ./client > client.out";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  EXPECT_EQ(box.read("client.out"),
+            "0[Say \"hi\"][\xE3\x81\x93\xE3\x82\x93]\n"
+            "1[C:\\dir][C:\\dir]\n"
+            "2[one\ntwo][one\ntwo]\n"
+            "3[\xC3\xA9" "abc][\xC3\xA9" "abc]\n"
+            "4[Bye][\xE3\x81\xB0]\n"
+            "BYE=4\n");
+}
+
+}  // namespace
+}  // namespace korvane::e2e

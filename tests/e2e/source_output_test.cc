@@ -1,0 +1,214 @@
+// The source output of a whole run: console lines in order, exit status and every file
+// byte for byte.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace korvane::e2e {
+namespace {
+
+using FileMap = std::map<std::string, std::string>;
+
+std::string identifierListLine(const std::string& path) {
+  return "Output message identifier list: " + path + "\n";
+}
+std::string tableLine(const std::string& path) { return "Output message table: " + path + "\n"; }
+
+// Every regular file of the sandbox's top directory but the sheet, with its bytes.
+FileMap outputs(const Sandbox& box) {
+  FileMap found;
+  for (const std::string& name : box.files()) {
+    if (name != "messages.csv") found[name] = box.read(name);
+  }
+  return found;
+}
+
+// Expected file contents are written with LF; on Windows text mode makes them CR LF.
+FileMap textFiles(const FileMap& files) {
+  FileMap converted;
+  for (const auto& [name, text] : files) converted[name] = nl(text);
+  return converted;
+}
+
+TEST(SourceOutput, TypicalRunWritesTheIdentifierListAndOneTablePerLanguage) {
+  Sandbox box;
+  box.write("messages.csv",
+            "id,en,ja\r\n"
+            "HELLO,Hi,\xE3\x81\x93\r\n"
+            "BYE,Bye,\r\n"
+            ",x,y\r\n"
+            "EMPTY,,\r\n");
+  const auto run = box.run({"-s", "messages.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
+                        tableLine("./msg_ja.inc") + "Succeeded.\n"));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(outputs(box), textFiles({
+                              {"msg_id.inc", "HELLO,\nBYE,\nEMPTY,\n"},
+                              {"msg_en.inc",
+                               "/* HELLO */ \"\\x48\\x69\",\n"
+                               "/* BYE */ \"\\x42\\x79\\x65\",\n"
+                               "/* EMPTY */ \"\",\n"},
+                              {"msg_ja.inc",
+                               "/* HELLO */ \"\\xE3\\x81\\x93\",\n"
+                               "/* BYE */ \"\\x42\\x79\\x65\",\n"
+                               "/* EMPTY */ \"\",\n"},
+                          }));
+}
+
+TEST(SourceOutput, SheetShapes) {
+  const struct {
+    const char* name;
+    std::string sheet;
+    std::string out;  // before "Succeeded."
+    FileMap files;
+  } cases[] = {
+      {"one column gives no table", "id\r\nA\r\nB\r\n", identifierListLine("./msg_id.inc"),
+       {{"msg_id.inc", "A,\nB,\n"}}},
+      {"empty sheet gives an empty list", "", identifierListLine("./msg_id.inc"),
+       {{"msg_id.inc", ""}}},
+      {"names differing in case share a file, the later column wins",
+       "id,EN,en\r\nA,upper,lower\r\n",
+       identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_en.inc"),
+       {{"msg_id.inc", "A,\n"},
+        {"msg_en.inc", "/* A */ \"\\x6C\\x6F\\x77\\x65\\x72\",\n"}}},
+      {"a column without a name gets no file and no message", "id,,ja\r\nA,a,\r\n",
+       identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),
+       {{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x61\",\n"}}},
+      {"short and long records stay aligned", "id,en,ja\r\nA\r\nB,b,bb,extra\r\nC,c\r\n",
+       identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_ja.inc"),
+       {{"msg_id.inc", "A,\nB,\nC,\n"},
+        {"msg_en.inc", "/* A */ \"\",\n/* B */ \"\\x62\",\n/* C */ \"\\x63\",\n"},
+        {"msg_ja.inc", "/* A */ \"\",\n/* B */ \"\\x62\\x62\",\n/* C */ \"\\x63\",\n"}}},
+      {"only ASCII capitals are folded", "id,\xC3\x89N\r\nA,a\r\n",
+       identifierListLine("./msg_id.inc") + tableLine("./msg_\xC3\x89n.inc"),
+       {{"msg_id.inc", "A,\n"}, {"msg_\xC3\x89n.inc", "/* A */ \"\\x61\",\n"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.write("messages.csv", c.sheet);
+    const auto run = box.run({"-s", "messages.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, nl(c.out + "Succeeded.\n"));
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(outputs(box), textFiles(c.files));
+  }
+}
+
+TEST(SourceOutput, BaseNameJoinsOutputDirectoryAndPrefix) {
+  Sandbox box;
+  box.write("messages.csv", "id,en\r\nA,a\r\n");
+  box.mkdir("out");
+  const auto run = box.run({"-s", "-o", "out", "-p", "app", "messages.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, nl(identifierListLine("out" + sep() + "app_id.inc") +
+                        tableLine("out" + sep() + "app_en.inc") + "Succeeded.\n"));
+  EXPECT_EQ(box.files("out"), (std::vector<std::string>{"app_en.inc", "app_id.inc"}));
+}
+
+TEST(SourceOutput, UnreadableSheetWritesNothing) {
+  Sandbox box;
+  const auto run = box.run({"-s", "missing.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: missing.csv\n"));
+  EXPECT_TRUE(box.files().empty());
+}
+
+TEST(SourceOutput, LanguageNamesThatCannotBeFileNamesFailTheRun) {
+  // Separators would place the table outside the output directory; on Windows the
+  // characters no file name may hold are refused too, elsewhere they are ordinary.
+  const struct {
+    std::string language;
+    bool refused;
+    std::string fileName;  // when accepted
+  } cases[] = {
+      {"en/us", true, ""},
+      {"en\\us", true, ""},
+      {"en:us", onWindows(), "msg_en:us.inc"},
+      {"why?", onWindows(), "msg_why?.inc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Sandbox box;
+    box.write("messages.csv", "id," + c.language + ",ja\r\nA,a,b\r\n");
+    const auto run = box.run({"-s", "messages.csv"});
+    FileMap files = {{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x62\",\n"}};
+    if (c.refused) {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc")));
+      EXPECT_EQ(run.err,
+                nl("Error: The language name cannot be used in a file name: " + c.language + "\n"));
+      EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv", "msg_id.inc",
+                                                       "msg_ja.inc"}));
+      EXPECT_FALSE(box.exists("msg_en"));
+    } else {
+      files[c.fileName] = "/* A */ \"\\x61\",\n";
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./" + c.fileName) +
+                            tableLine("./msg_ja.inc") + "Succeeded.\n"));
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(outputs(box), textFiles(files));
+  }
+}
+
+TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
+  Sandbox box;
+  box.write("messages.csv", "id,en,ja\r\nA,a,b\r\n");
+  box.mkdir("msg_en.inc");
+  const auto run = box.run({"-s", "messages.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
+                        tableLine("./msg_ja.inc")));
+  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
+  EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
+                                     {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
+}
+
+TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
+  Sandbox box;
+  box.write("messages.csv", "id,en\r\nA,a\r\n");
+  box.mkdir("msg_id.inc");
+  const auto run = box.run({"-s", "messages.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc")));
+  EXPECT_EQ(run.err, nl("Error: Failed to create message identifier list: ./msg_id.inc\n"));
+  EXPECT_TRUE(outputs(box).empty());
+}
+
+TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
+  if (onWindows()) GTEST_SKIP() << "the file size limit is a POSIX resource limit";
+  // 200 identifiers of 8 bytes make a list of 2 KB; each table line is far longer.
+  std::string sheet = "id,en\r\n";
+  std::string longText(400, 'x');
+  for (int i = 0; i < 200; ++i) sheet += "ID" + std::to_string(100000 + i) + "," + longText + "\r\n";
+  const struct {
+    const char* name;
+    long long limit;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"identifier list", 1000, identifierListLine("./msg_id.inc"),
+       "Error: Failed to create message identifier list: ./msg_id.inc\n"},
+      {"message table", 4000, identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc"),
+       "Error: Failed to output message table: ./msg_en.inc\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.write("messages.csv", sheet);
+    const auto run = box.run({"-s", "messages.csv"}, {}, c.limit);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::e2e
