@@ -1,0 +1,57 @@
+#!/bin/sh
+# Builds the fuzz targets with clang into build-fuzz and runs each one for a bounded time.
+#   fuzz/run.sh [seconds per target, default 60] [target ...]   (default: every target)
+# Each target starts from its seed corpus in fuzz/corpus/<target>/ (regression inputs
+# included); what it learns goes to build-fuzz/corpus/<target>/, so the repository's corpus
+# only changes by hand. Exits 1 when any target reports a finding; the input that caused it
+# is left in build-fuzz/findings/<target>/.
+set -eu
+
+seconds=${1:-60}
+[ $# -gt 0 ] && shift
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+
+mkdir -p "$build/logs"
+generator=
+command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF >"$build/logs/configure.log" 2>&1 ||
+  { cat "$build/logs/configure.log"; exit 1; }
+cmake --build "$build" --parallel >"$build/logs/build.log" 2>&1 ||
+  { cat "$build/logs/build.log"; exit 1; }
+
+if [ $# -eq 0 ]; then
+  set --
+  for source in "$root"/fuzz/*_fuzzer.cc; do
+    name=$(basename "$source" _fuzzer.cc)
+    set -- "$@" "$name"
+  done
+fi
+
+failed=0
+for name in "$@"; do
+  seeds="$root/fuzz/corpus/$name"
+  work="$build/corpus/$name"
+  findings="$build/findings/$name"
+  log="$build/logs/$name.log"
+  mkdir -p "$work" "$findings"
+  [ -d "$seeds" ] || { echo "$name: no seed corpus in $seeds"; failed=1; continue; }
+  status=0
+  # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash.
+  "$build/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1 ||
+    status=$?
+  summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
+  if [ "$status" -ne 0 ]; then
+    echo "$name: FINDING (exit $status), see $log"
+    grep -E 'ERROR|INVARIANT|SUMMARY|Test unit written' "$log" | head -n 20 || true
+    failed=1
+  else
+    echo "$name: ok, ${runs:-?} runs in ${seconds} s; last: $summary"
+  fi
+done
+exit "$failed"
