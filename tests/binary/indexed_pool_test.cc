@@ -1,0 +1,186 @@
+#include "binary/indexed_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binary/binary_generator.h"
+#include "driver/format.h"
+
+namespace korvane {
+namespace {
+
+std::vector<uint16_t> itemsOf(std::string_view placeholder) {
+  FormatSpec spec;
+  const size_t end = parsePlaceholder(spec, placeholder, 0);
+  EXPECT_TRUE(spec.valid && end == placeholder.size()) << placeholder;
+  const PlaceholderCode code = encodePlaceholder(spec);
+  return std::vector<uint16_t>(code.items.begin(), code.items.begin() + code.count);
+}
+
+TEST(EncodePlaceholderTest, ItemsInTheirOrder) {
+  struct Case {
+    std::string_view placeholder;
+    std::vector<uint16_t> items;
+  };
+  const Case cases[] = {
+      {"{}", {}},
+      {"{0}", {0xE000}},
+      {"{f0>8X}", {0xE108, 0xE330, 0xE508}},
+      {"{+.2}", {0xE202, 0xE501}},
+      {"{<4}", {0xE1FC}},
+      {"{x4}", {0xE404, 0xE510}},
+      {"{,~}", {0xE506}},
+      // Every item at once: the fill comes before the precision.
+      {"{300>9f*.5X2+,~}", {0xE02C, 0xE109, 0xE32A, 0xE205, 0xE402, 0xE50F}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(itemsOf(c.placeholder), c.items) << c.placeholder;
+}
+
+// Glyphs for the characters the texts below use, in ascending order; a character's glyph
+// is its position here.
+const std::vector<uint32_t> kCharacters = {' ', '!', 'a', 'b', 'c', '{', '}', 0x3042};
+
+BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts,
+                          const std::vector<uint32_t>& characters = kCharacters) {
+  BinaryGenerator generator;
+  for (uint32_t c : characters) generator.glyphs.push_back({c, {}});
+  generator.metricsHeader.glyphCount = static_cast<uint32_t>(characters.size());
+  for (size_t l = 0; l < texts.size(); ++l) {
+    generator.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
+    generator.texts.emplace_back();
+    for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
+  }
+  for (size_t i = 0; !texts.empty() && i < texts[0].size(); ++i) {
+    generator.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
+  }
+  return generator;
+}
+
+std::vector<uint16_t> units(const std::vector<uint8_t>& pool) {
+  std::vector<uint16_t> result;
+  for (size_t i = 0; i + 1 < pool.size(); i += 2) {
+    result.push_back(static_cast<uint16_t>(pool[i] | (pool[i + 1] << 8)));
+  }
+  return result;
+}
+
+constexpr uint16_t kA = 2, kB = 3, kC = 4, kOpen = 5, kClose = 6, kHiraganaA = 7;
+constexpr uint16_t kBreak = 0xFFF0, kHolder = 0xFFF1, kEnd = 0xFFFF;
+
+TEST(IndexedPoolTest, TextEncodings) {
+  struct Case {
+    const char* what;
+    std::string_view text;
+    std::vector<uint16_t> units;
+  };
+  const Case cases[] = {
+      {"characters", "ab \xE3\x81\x82", {kA, kB, 0, kHiraganaA, kEnd}},
+      {"empty text", "", {kEnd}},
+      {"CR LF is two breaks, LF at the end one", "a\r\nb\n", {kA, kBreak, kBreak, kB, kBreak, kEnd}},
+      {"doubled brace", "{{a", {kOpen, kA, kEnd}},
+      {"lone closing brace", "a}", {kA, kClose, kEnd}},
+      {"unclosed placeholder", "{abc", {kOpen, kA, kB, kC, kEnd}},
+      {"placeholders", "a{}b{0}", {kA, kHolder, kB, 0xE000, kHolder, kEnd}},
+      {"placeholder items", "{f0>8X}", {0xE108, 0xE330, 0xE508, kHolder, kEnd}},
+      {"SUB takes the next queued placeholder", "\x1A" "a{+.2}", {0xE202, 0xE501, kHolder, kA, kEnd}},
+      {"SUB with nothing queued is dropped", "{}\x1A" "a\x1A", {kHolder, kA, kEnd}},
+      {"invalid bytes are skipped", "a\xFF\xC3" "b", {kA, kB, kEnd}},
+      {"only breaks and placeholders", "\r\n{}", {kBreak, kBreak, kHolder, kEnd}},
+  };
+  for (const Case& c : cases) {
+    BinaryGenerator generator = withTexts({{c.text}});
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(generator.buildIndexedMessagePool()) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_TRUE(generator.indexed) << c.what;
+    EXPECT_EQ(units(generator.messagePool), c.units) << c.what;
+    EXPECT_EQ(generator.messagePool.size() % 2, 0u) << c.what;
+  }
+}
+
+TEST(IndexedPoolTest, PlaceholderQueueBelongsToOneText) {
+  // Decoding stops at a NUL, so the first text leaves its placeholder queued; the second
+  // text's SUB must not take it.
+  BinaryGenerator generator = withTexts({{std::string_view("a\0{0}", 5), "\x1A"}});
+  ASSERT_TRUE(generator.buildIndexedMessagePool());
+  EXPECT_EQ(units(generator.messagePool), (std::vector<uint16_t>{kA, kEnd, kEnd}));
+}
+
+TEST(IndexedPoolTest, SharingAndOffsets) {
+  BinaryGenerator generator = withTexts({{"ab", ""}, {"", "c"}, {"a", ""}});
+  ASSERT_TRUE(generator.buildIndexedMessagePool());
+  EXPECT_EQ(units(generator.messagePool),
+            (std::vector<uint16_t>{kA, kB, kEnd, kEnd, kC, kEnd, kA, kEnd}));
+  ASSERT_TRUE(generator.buildOffsetPool());
+  // Byte offsets: language 0 at 0 and 6, language 1 shares 0 then 8, language 2 at 12
+  // then shares 6.
+  EXPECT_EQ(generator.offsetPool, (std::vector<uint32_t>{0, 0, 12, 6, 8, 6}));
+}
+
+TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
+  BinaryGenerator generator = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
+  generator.messagePool = {9};
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(generator.buildIndexedMessagePool());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: Unregistered character detected.: x (U+0078)\n"
+            "Error: Unregistered character detected.: x (U+0078)\n"
+            "Error: Unregistered character detected.: \xE3\x81\x84 (U+3044)\n");
+  EXPECT_FALSE(generator.indexed);
+  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{9}));
+}
+
+TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {
+  BinaryGenerator ok = withTexts({{"", "\n{}"}}, {});
+  ASSERT_TRUE(ok.buildIndexedMessagePool());
+  EXPECT_EQ(units(ok.messagePool), (std::vector<uint16_t>{kEnd, kBreak, kHolder, kEnd}));
+
+  BinaryGenerator failing = withTexts({{"a"}}, {});
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(failing.buildIndexedMessagePool());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: Unregistered character detected.: a (U+0061)\n");
+}
+
+TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {
+  // A font of 70,001 glyphs for U+4E00 on; the text names positions around the reserved
+  // ranges and one beyond 16 bits.
+  std::vector<uint32_t> characters(70001);
+  for (uint32_t i = 0; i < characters.size(); ++i) characters[i] = 0x4E00 + i;
+  std::string text;
+  std::vector<uint16_t> storable;
+  std::string expectedErr;
+  for (uint32_t position : {0x0u, 0xDFFFu, 0xE000u, 0xE5FFu, 0xE600u, 0xFFEFu, 0xFFF0u,
+                            0xFFFEu, 0xFFFFu, 70000u}) {
+    const uint32_t c = 0x4E00 + position;
+    std::string utf8;
+    appendUtf8(utf8, c);
+    text += utf8;
+    if (isStorableGlyphPosition(position)) {
+      storable.push_back(static_cast<uint16_t>(position));
+    } else {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%04X", c);
+      expectedErr += "Error: Glyph index cannot be stored: " + utf8 + " (U+" + hex + ")\n";
+    }
+  }
+  EXPECT_EQ(storable, (std::vector<uint16_t>{0x0, 0xDFFF, 0xE600, 0xFFEF}));
+
+  BinaryGenerator generator = withTexts({{text}}, characters);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(generator.buildIndexedMessagePool());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedErr);
+
+  // Without the refused characters the same font encodes.
+  std::string good;
+  for (uint32_t position : {0x0u, 0xDFFFu, 0xE600u, 0xFFEFu}) appendUtf8(good, 0x4E00 + position);
+  BinaryGenerator fine = withTexts({{good}}, characters);
+  ASSERT_TRUE(fine.buildIndexedMessagePool());
+  storable.push_back(kEnd);
+  EXPECT_EQ(units(fine.messagePool), storable);
+}
+
+}  // namespace
+}  // namespace korvane

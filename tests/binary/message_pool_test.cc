@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binary/binary_generator.h"
+
+namespace korvane {
+namespace {
+
+// A generator whose tables hold `texts[language][identifier]` (views of the literals).
+BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts) {
+  BinaryGenerator generator;
+  for (size_t l = 0; l < texts.size(); ++l) {
+    generator.languages.push_back({"L" + std::to_string(l), 0, static_cast<int32_t>(l + 1)});
+    generator.texts.emplace_back();
+    for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
+  }
+  const size_t identifierCount = texts.empty() ? 0 : texts[0].size();
+  for (size_t i = 0; i < identifierCount; ++i) {
+    generator.identifiers.push_back({"I" + std::to_string(i), 0, static_cast<int32_t>(i + 1)});
+  }
+  return generator;
+}
+
+std::vector<uint8_t> bytes(std::string_view text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint64_t> offsets(const BinaryGenerator& generator) {
+  std::vector<uint64_t> result;
+  for (const auto& language : generator.texts) {
+    for (const MessageText& text : language) result.push_back(text.offset);
+  }
+  return result;
+}
+
+TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string_view>> texts;
+    std::string pool;
+    std::vector<uint64_t> offsets;      // language by language
+    std::vector<uint32_t> offsetPool;   // identifier by identifier
+  };
+  const Case cases[] = {
+      {"empty later language shares", {{"Hello"}, {""}}, std::string("Hello\0", 6), {0, 0},
+       {0, 0}},
+      {"empty first language is a bare terminator", {{""}, {"x"}}, std::string("\0x\0", 3),
+       {0, 1}, {0, 1}},
+      {"bytes are stored unread", {{"{}\r\n\xFF"}}, std::string("{}\r\n\xFF\0", 6), {0}, {0}},
+      {"equal texts are stored twice", {{"a", "a"}}, std::string("a\0a\0", 4), {0, 2}, {0, 2}},
+      {"languages in turn, offsets by identifier",
+       {{"A0", "B0"}, {"A1", "B1"}},
+       std::string("A0\0B0\0A1\0B1\0", 12),
+       {0, 3, 6, 9},
+       {0, 6, 3, 9}},
+      {"shared offsets follow the first language", {{"aa", "b"}, {"", "c"}, {"d", ""}},
+       std::string("aa\0b\0c\0d\0", 9), {0, 3, 0, 5, 7, 3}, {0, 0, 7, 3, 5, 3}},
+      {"no languages", {}, "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    BinaryGenerator generator = withTexts(c.texts);
+    generator.indexed = true;
+    ASSERT_TRUE(generator.buildMessagePool()) << c.what;
+    ASSERT_TRUE(generator.buildOffsetPool()) << c.what;
+    EXPECT_EQ(generator.messagePool, bytes(c.pool)) << c.what;
+    EXPECT_EQ(generator.messagePool.capacity(), c.pool.size()) << c.what;
+    EXPECT_FALSE(generator.indexed) << c.what;
+    EXPECT_EQ(offsets(generator), c.offsets) << c.what;
+    EXPECT_EQ(generator.offsetPool, c.offsetPool) << c.what;
+  }
+}
+
+TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
+  // Only the sizes are read before the pool is refused, so the views need no real bytes.
+  static const char byte = 'x';
+  const std::string_view huge(&byte, 0x80000000u);
+  BinaryGenerator generator = withTexts({{huge, huge}});
+  generator.messagePool = {1, 2, 3};
+  EXPECT_FALSE(generator.buildMessagePool());
+  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace korvane
