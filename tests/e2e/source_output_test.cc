@@ -183,7 +183,8 @@ TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
 }
 
 TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
-  if (onWindows()) GTEST_SKIP() << "the file size limit is a POSIX resource limit";
+  // Under Wine the limit also binds the Wine server, which dies of it before the tool runs.
+  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
   // 200 identifiers of 8 bytes make a list of 2 KB; each table line is far longer.
   std::string sheet = "id,en\r\n";
   std::string longText(400, 'x');
