@@ -1,0 +1,83 @@
+// A replaced header as an application uses it: expanded by the source output, included into
+// a small program, built with the project's own compiler and run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "harness.h"
+
+namespace korvane::e2e {
+namespace {
+
+// The identifier and language lists become enums, the tables arrays indexed by them; the
+// conditional keeps the binary output's lines out, and the static_asserts hold only while
+// every table has one line per identifier.
+constexpr const char* kTemplate =
+    "#pragma once\n"
+    "$OUTPUT_NAME:messages.h$\n"
+    "enum MessageId {\n"
+    "    $ID_LIST$\n"
+    "    MESSAGE_COUNT\n"
+    "};\n"
+    "enum Language {\n"
+    "    $LANGUAGE_LIST$\n"
+    "    LANGUAGE_COUNT\n"
+    "};\n"
+    "$IF:SOURCE$\n"
+    "static const char* const kEnglish[] = {\n"
+    "    $MESSAGE_LIST:en$\n"
+    "};\n"
+    "static const char* const kJapanese[] = {\n"
+    "    $MESSAGE_LIST:ja$\n"
+    "};\n"
+    "$ELSE$\n"
+    "#error the header was expanded by the binary output\n"
+    "$ENDIF$\n"
+    "static_assert(sizeof kEnglish / sizeof kEnglish[0] == MESSAGE_COUNT, \"en rows\");\n"
+    "static_assert(sizeof kJapanese / sizeof kJapanese[0] == MESSAGE_COUNT, \"ja rows\");\n"
+    "static const char* const* const kTables[LANGUAGE_COUNT] = {kEnglish, kJapanese};\n";
+
+constexpr const char* kClient = R"(#include <cstdio>
+
+#include "messages.h"
+
+int main() {
+  for (int language = 0; language < LANGUAGE_COUNT; ++language) {
+    for (int id = 0; id < MESSAGE_COUNT; ++id) std::printf("[%s]", kTables[language][id]);
+    std::printf("\n");
+  }
+  std::printf("%s\n", kTables[ja][BYE]);
+  return 0;
+}
+)";
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+TEST(ReplaceClient, AnExpandedHeaderCompilesIntoAProgramThatPrintsTheTexts) {
+  if (onWindows()) GTEST_SKIP() << "the client is built with the host compiler";
+  Sandbox box;
+  box.write("messages.csv",
+            "id,en,ja\r\n"
+            "HELLO,\"Say \"\"hi\"\"\",\xE3\x81\x93\xE3\x82\x93\r\n"
+            "PATH,C:\\dir,\r\n"
+            "BYE,Bye,\xE3\x81\xB0\r\n");
+  box.write("messages.h.in", kTemplate);
+  const auto run = box.run({"-s", "--replace", "messages.h.in", "messages.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  box.write("client.cc", kClient);
+  const std::string dir = box.dir().string();
+  const std::string build = "cd " + quoted(dir) + " && " + quoted(KORVANE_CXX_COMPILER) +
+                            " -std=c++17 -Wall -Werror -o client client.cc 2> compile.log";
+  ASSERT_EQ(std::system(build.c_str()), 0) << box.read("compile.log");
+  const std::string start = "cd " + quoted(dir) + " && ./client > client.out";
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  EXPECT_EQ(box.read("client.out"),
+            "[Say \"hi\"][C:\\dir][Bye]\n"
+            "[\xE3\x81\x93\xE3\x82\x93][C:\\dir][\xE3\x81\xB0]\n"
+            "\xE3\x81\xB0\n");
+}
+
+}  // namespace
+}  // namespace korvane::e2e
