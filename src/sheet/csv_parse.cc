@@ -54,6 +54,9 @@ void CsvTable::endField(bool endsRecord) {
 
 bool CsvTable::parse(CharacterReader reader) {
   clear();
+  // A reader that stands at or past its end holds the empty text. The byte-run parser
+  // works on pointers, so it must never start beyond the data it was given.
+  if (reader.position > reader.size) reader.position = reader.size;
   if (reader.encoding == TextEncoding::Utf8) {
     text_.reserve(reader.size - reader.position);
     return parseUtf8(reader);

@@ -1,0 +1,278 @@
+#include "driver/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/shift_jis.h"
+#include "platform/platform.h"
+
+namespace korvane {
+namespace {
+
+struct CatalogText {
+  int number;
+  const char* english;
+  const char* japanese;
+};
+
+// Every message but the usage text, as the catalog must hold it.
+const CatalogText kTexts[] = {
+    {0, "Execute text replace: {} -> {}",
+     "テキスト置換を実行: {} -> {}"},
+    {1, "Failed to build message pool.",
+     "メッセージプールの構築に失敗しました．"},
+    {2, "Failed to build offset pool.",
+     "オフセットプールの構築に失敗しました．"},
+    {3, "Failed to create message identifier list: {}_id.inc",
+     "メッセージIDリストの生成に失敗しました: {}_id.inc"},
+    {4, "Failed to open file: {}",
+     "{}をオープンできませんでした．"},
+    {5, "Failed to output binary file: {}",
+     "バイナリファイルの出力に失敗しました: {}"},
+    {6, "Failed to output language name hash table: {}",
+     "言語名のハッシュ値の出力に失敗しました: {}"},
+    {7, "Failed to output message identifier hash table: {}",
+     "メッセージIDのハッシュ値の出力に失敗しました: {}"},
+    {8, "Failed to read CSV file: {}",
+     "CSVファイルの読み込みに失敗しました: {}"},
+    {9, "Failed to read file: {}",
+     "{}の読み込みに失敗しました．"},
+    {10, "Failed to read font metrics: {}",
+     "フォントのメトリクス情報の読み込みに失敗しました: {}"},
+    {11, "Could not recognize {} as a font metrics file.",
+     "{}をフォントのメトリクスファイルとして認識できませんでした．"},
+    {12, "Hash value collision detected: {} = {} (0x{f0>8X})",
+     "ハッシュ値の衝突を検出しました: {} = {} (0x{f0>8X})"},
+    {14, "Input file is not specified.",
+     "入力ファイルが未指定です．"},
+    {15, "Invalid hash seed value specified: {}",
+     "ハッシュ値の指定が不正です: {}"},
+    {16, "{}: {}: Language ID \"{}\" is not found.",
+     "{}: {}: 言語ID \"{}\" が見つかりませんでした．"},
+    {17, "Multiple input files are specified.",
+     "入力ファイルが複数指定されています．"},
+    {18, "A file to replace was specified, but no replacement was performed.",
+     "置換するファイルが指定されましたが，置換が行われませんでした．"},
+    {19, "{}: {}: Output name was not specified.",
+     "{}: {}: 出力ファイル名が指定されていません．"},
+    {20, "The source code output does not support indexed strings.",
+     "ソースコードでの出力はインデックス文字列に対応していません．"},
+    {21, "{}: {}: The replace command {} does not support binary output.",
+     "{}: {}: 置換コマンド {} はバイナリ出力に対応していません．"},
+    {22, "{}: {}: The replace command {} does not support source output.",
+     "{}: {}: 置換コマンド {} はソース出力に対応していません．"},
+    {23, "Output binary file: {}",
+     "バイナリファイルを出力: {}"},
+    {24, "Output buffer overflow detected.",
+     "出力バッファのオーバーフローを検出しました．"},
+    {25, "Output language name list: {}",
+     "言語名リストを出力: {}"},
+    {26, "Output message identifier list: {}",
+     "メッセージIDリストを出力: {}"},
+    {27, "Output message table: {}",
+     "メッセージテーブルを出力: {}"},
+    {28, "Parameters is missing: {}",
+     "パラメータが不足しています: {}"},
+    {29, "Succeeded.",
+     "成功．"},
+    {30, "{}: {}: Unknown command name: {}",
+     "{}: {}: 不明なコマンド名です: {}"},
+    {31, "{}: {}: An unknown condition was specified. This value sets 0: {}",
+     "{}: {}: 不明な条件が指定されました．この値は0に設定されます: {}"},
+    {32, "Unregistered character detected.: {} (U+{f0>4X})",
+     "未登録の文字を検出しました: {} (U+{f0>4X})"},
+    {33, "An unsupported revision of the metrics file has been specified: {}",
+     "未対応のリビジョンのメトリクスファイルが指定されました: {}"},
+    {34, "Using hash seed value: 0x{f0>8X}",
+     "ハッシュのシード値: 0x{f0>8X}"},
+    {35, "Using metrics file: {}",
+     "メトリクス情報を使用します: {}"},
+    {36, "Failed to output message table: {}",
+     "メッセージテーブルの出力に失敗しました: {}"},
+    {37, "Failed to write file: {}",
+     "{}の書き込みに失敗しました．"},
+    {38, "The language name cannot be used in a file name: {}",
+     "言語名はファイル名に使用できません: {}"},
+    {39, "Glyph index cannot be stored: {} (U+{f0>4X})",
+     "グリフのインデックスを格納できません: {} (U+{f0>4X})"},
+};
+
+struct UsageLine {
+  int englishSpaces;
+  const char* english;
+  int japaneseSpaces;
+  const char* japanese;
+};
+
+const UsageLine kUsage[] = {
+    {0, "CSV to message converter", 0, "CSV to メッセージコンバータ"},
+    {0, "", 0, ""},
+    {0, "Usage:", 0, "使用方法:"},
+    {0, "", 0, ""},
+    {4, "qel-korvane [CSV-filename]", 4, "qel-korvane [CSV-filename]"},
+    {8, "", 8, ""},
+    {0, "Options:", 0, "オプション:"},
+    {0, "", 0, ""},
+    {4, "-o or --output:", 4, "-o or --output:"},
+    {8, "Specifies the output directory.", 8, "出力ディレクトリを指定します．"},
+    {8, "If not specified, the current directory is specified.", 8, "未指定の場合はカレントディレクトリが指定されます．"},
+    {0, "", 0, ""},
+    {4, "-p or --prefix:", 4, "-p or --prefix:"},
+    {8, "Specifies the prefix of the output file.", 8, "出力ファイルのプリフィックスを指定します．"},
+    {8, "If not specified, \"msg\" will be specified.", 8, "未指定の場合は\"msg\"が指定されます．"},
+    {0, "", 0, ""},
+    {4, "-m or --metrics:", 4, "-m or --metrics:"},
+    {8, "Specifies the font metrics file.", 8, "フォントのメトリクスファイルを指定します．"},
+    {8, "If specified, indexed strings are output.", 8, "指定した場合はインデックス化した文字列を出力します．"},
+    {0, "", 0, ""},
+    {4, "-s or --source:", 4, "-s or --source:"},
+    {7, "Outputs in source code.", 8, "ソースコードで出力します．"},
+    {0, "", 0, ""},
+    {4, "-v or --version:", 4, "-v or --version:"},
+    {7, "Display the version information and exit.", 8, "バージョン情報を表示して終了します．"},
+    {0, "", 0, ""},
+    {4, "--help:", 4, "--help:"},
+    {7, "Display this help.", 7, "このヘルプを表示します．"},
+};
+
+const std::vector<FormatArg> kArgs = {argUInt(0xAB), argUInt(0xCD), argUInt(0xEF)};
+
+std::string usageText(bool japanese) {
+  std::string text;
+  for (const UsageLine& line : kUsage) {
+    if (!text.empty()) text.push_back('\n');
+    text.append(static_cast<size_t>(japanese ? line.japaneseSpaces : line.englishSpaces), ' ');
+    text.append(japanese ? line.japanese : line.english);
+  }
+  return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Catalog, EveryMessageInBothLanguages) {
+  ASSERT_EQ(std::size(kTexts), 39u);
+  for (const CatalogText& t : kTexts) {
+    EXPECT_EQ(getMessage(t.number, kArgs, false, 0), formatMessage(t.english, kArgs)) << t.number;
+    EXPECT_EQ(getMessage(t.number, kArgs, true, 0), formatMessage(t.japanese, kArgs)) << t.number;
+  }
+}
+
+TEST(Catalog, UsageTextLineByLine) {
+  for (bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    const std::string usage = getMessage(kMsgUsage, {}, japanese, 65001);
+    const std::vector<std::string> expected = splitLines(usageText(japanese));
+    const std::vector<std::string> actual = splitLines(usage);
+    ASSERT_EQ(expected.size(), 28u);
+    EXPECT_EQ(actual.size(), 28u);
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+      EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+    // Line 28 has no line break of its own; printInfo adds it.
+    EXPECT_EQ(usage, usageText(japanese));
+  }
+}
+
+TEST(Catalog, InvalidNumbers) {
+  for (int number : {-1, 40, 41, 1000, INT_MIN, INT_MAX}) {
+    for (bool japanese : {false, true}) {
+      for (int codePage : {0, 932, 65001}) {
+        EXPECT_EQ(getMessage(number, kArgs, japanese, codePage), "** INVALID MESSAGE **") << number;
+      }
+    }
+  }
+}
+
+TEST(Catalog, CollisionMessageFillsItsPlaceholders) {
+  const std::vector<FormatArg> args = {argString("a"), argString("b"), argUInt(255)};
+  EXPECT_EQ(getMessage(kMsgHashCollision, args, false, 0),
+            "Hash value collision detected: a = b (0x000000FF)");
+  EXPECT_EQ(getMessage(kMsgHashCollision, args, true, 65001),
+            "\xE3\x83\x8F\xE3\x83\x83\xE3\x82\xB7\xE3\x83\xA5\xE5\x80\xA4\xE3\x81\xAE\xE8\xA1\x9D"
+            "\xE7\xAA\x81\xE3\x82\x92\xE6\xA4\x9C\xE5\x87\xBA\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x97"
+            "\xE3\x81\x9F: a = b (0x000000FF)");
+}
+
+TEST(Catalog, CodePages) {
+  struct Case {
+    int number;
+    std::vector<FormatArg> args;
+    bool japanese;
+    int codePage;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {kMsgSucceeded, {}, true, 932, "\x90\xAC\x8C\xF7\x81\x44"},
+      {kMsgSucceeded, {}, true, 65001, "\xE6\x88\x90\xE5\x8A\x9F\xEF\xBC\x8E"},
+      {kMsgSucceeded, {}, false, 932, "Succeeded."},
+      {kMsgSucceeded, {}, false, 65001, "Succeeded."},
+      // English texts are converted too, since their arguments may be Japanese file names.
+      {kMsgReadCsvFailed, {argString("\xE6\x88\x90.csv")}, false, 932,
+       "Failed to read CSV file: \x90\xAC.csv"},
+      {kMsgReadCsvFailed, {argString("\xE6\x88\x90.csv")}, false, 65001,
+       "Failed to read CSV file: \xE6\x88\x90.csv"},
+      // An argument that is not UTF-8 cannot be converted: English, unconverted.
+      {kMsgReadCsvFailed, {argString("\xFF.csv")}, true, 932, "Failed to read CSV file: \xFF.csv"},
+      {kMsgSucceeded, {argString("\xFF")}, true, 932, "\x90\xAC\x8C\xF7\x81\x44"},
+      {kMsgReadCsvFailed, {argString("\xFF.csv")}, true, 65001,
+       "CSV\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81\xAE\xE8\xAA\xAD\xE3\x81\xBF"
+       "\xE8\xBE\xBC\xE3\x81\xBF\xE3\x81\xAB\xE5\xA4\xB1\xE6\x95\x97\xE3\x81\x97\xE3\x81\xBE"
+       "\xE3\x81\x97\xE3\x81\x9F: \xFF.csv"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(getMessage(c.number, c.args, c.japanese, c.codePage), c.expected)
+        << c.number << " " << c.codePage;
+  }
+}
+
+// Every character of the Japanese texts lies in the Shift_JIS table.
+TEST(Catalog, EveryJapaneseTextConvertsToShiftJis) {
+  for (int number = 0; number < 40; ++number) {
+    const std::string utf8 = getMessage(number, kArgs, true, 65001);
+    std::string expected;
+    ASSERT_TRUE(convertToShiftJis(utf8.data(), utf8.size(), expected)) << number;
+    EXPECT_EQ(expected.find("??"), std::string::npos) << number;
+    EXPECT_EQ(getMessage(number, kArgs, true, 932), expected) << number;
+  }
+}
+
+TEST(Catalog, ProcessWideLanguageChoice) {
+  const int saved = japaneseMessages;
+  japaneseMessages = 0;
+  EXPECT_EQ(getMessage(kMsgNoInputFile), "Input file is not specified.");
+  japaneseMessages = 1;
+  EXPECT_EQ(getMessage(kMsgNoInputFile), getMessage(kMsgNoInputFile, {}, true, multibyteCodePage()));
+  japaneseMessages = saved;
+}
+
+TEST(PrintStyles, StreamsAndPrefixes) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  printInfo("Succeeded.");
+  printWarning(getMessage(kMsgSourceNoIndexed, {}, false, 0));
+  printError(getMessage(kMsgNoInputFile, {}, false, 0));
+  // The prefixes stay English in Japanese runs.
+  printError(getMessage(kMsgNoInputFile, {}, true, 65001));
+  printInfo("");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "Succeeded.\n\n");
+  EXPECT_EQ(err,
+            "Warning: The source code output does not support indexed strings.\n"
+            "Error: Input file is not specified.\n"
+            "Error: \xE5\x85\xA5\xE5\x8A\x9B\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81"
+            "\x8C\xE6\x9C\xAA\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\xA7\xE3\x81\x99\xEF\xBC\x8E\n");
+}
+
+}  // namespace
+}  // namespace korvane
