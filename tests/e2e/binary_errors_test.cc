@@ -1,0 +1,140 @@
+// Failing runs of the default output: each names its cause, ends with status 1 and leaves
+// no file it could not write whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace korvane::e2e {
+namespace {
+
+const char kSeedLine[] = "Using hash seed value: 0xA3F6C23E\n";
+
+TEST(BinaryErrors, CollidingIdentifiersFailBeforeAnyFile) {
+  Sandbox box;
+  // TITLE twice collides; three rows of one name give two adjacent pairs.
+  box.write("messages.csv",
+            "id,en\r\nTITLE,a\r\nHELLO,b\r\nTITLE,c\r\nHELLO,d\r\nHELLO,e\r\n");
+  const auto run = box.run({"messages.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(kSeedLine));
+  EXPECT_EQ(run.err, nl("Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
+                        "Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
+                        "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"));
+  EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
+}
+
+TEST(BinaryErrors, UnreadableSheets) {
+  struct Case {
+    const char* what;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"missing file", "missing.csv"},
+      {"a directory", "folder"},
+      {"malformed CSV (a lone CR)", "bad.csv"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.mkdir("folder");
+    box.write("bad.csv", "id,en\rHELLO,Hi\r\n");
+    const auto run = box.run({c.input});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, nl(kSeedLine)) << c.what;
+    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) + "\n"))
+        << c.what;
+    EXPECT_EQ(box.files(), (std::vector<std::string>{"bad.csv"})) << c.what;
+  }
+}
+
+TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"output directory missing", {"-o", "nowhere"}, "nowhere" + sep() + "msg.bin"},
+      {"path is a directory", {}, "./msg.bin"},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
+    box.mkdir("msg.bin");
+    std::vector<std::string> args = c.args;
+    args.push_back("messages.csv");
+    const auto run = box.run(args);
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: " + c.shown + "\n"))
+        << c.what;
+    EXPECT_EQ(run.err, nl("Error: Failed to output binary file: " + c.shown + "\n")) << c.what;
+    EXPECT_FALSE(box.exists("nowhere")) << c.what;
+    EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.what;
+  }
+}
+
+// Sheets whose three outputs differ enough in size that a file-size limit of 1000 bytes
+// cuts exactly one of them.
+std::string sheetWithLongText() {
+  return "id,en\r\nHELLO," + std::string(2000, 'a') + "\r\n";
+}
+
+std::string sheetWithLongIdentifiers() {
+  std::string sheet = "id,en\r\n";
+  for (int i = 0; i < 50; ++i) {
+    sheet += "IDENTIFIER_WITH_A_RATHER_LONG_NAME_" + std::to_string(100 + i) + ",a\r\n";
+  }
+  return sheet;
+}
+
+std::string sheetWithLongLanguageNames() {
+  std::string header = "id";
+  std::string row = "\r\nHELLO,a";
+  for (int i = 0; i < 50; ++i) {
+    header += ",LANGUAGE_WITH_A_RATHER_LONG_NAME_" + std::to_string(100 + i);
+    row += ",";
+  }
+  return header + row + "\r\n";
+}
+
+TEST(BinaryErrors, WriteErrorsFailTheRunAndLeaveNoCutFile) {
+  struct Case {
+    const char* what;
+    std::string sheet;
+    std::string out;
+    std::string err;
+    std::vector<std::string> files;
+  };
+  const std::string binaryLine = "Output binary file: ./msg.bin\n";
+  const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
+  const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
+  const Case cases[] = {
+      {"binary file", sheetWithLongText(), kSeedLine + binaryLine,
+       "Error: Failed to output binary file: ./msg.bin\n", {"messages.csv"}},
+      {"identifier hash list", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
+       "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n",
+       {"messages.csv", "msg.bin"}},
+      {"language hash list", sheetWithLongLanguageNames(),
+       kSeedLine + binaryLine + identifierLine + languageLine,
+       "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n",
+       {"messages.csv", "msg.bin", "msg_id_hash.inc"}},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    box.write("messages.csv", c.sheet);
+    const auto run = box.run({"messages.csv"}, {}, 1000);
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.out, nl(c.out)) << c.what;
+    EXPECT_EQ(run.err, nl(c.err)) << c.what;
+    EXPECT_EQ(box.files(), c.files) << c.what;
+    // What was written before the failing file is whole.
+    if (box.exists("msg.bin")) {
+      EXPECT_LT(box.read("msg.bin").size(), 1000u) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::e2e
