@@ -96,6 +96,22 @@ TEST(ReplacePaths, OutputDirectoryAndOutputNamePlaceTheCopy) {
   }
 }
 
+TEST(ReplacePaths, TheCopyIsNamedAfterWhatFollowsTheLastSeparatorOfEitherKind) {
+  for (const Output& output : kOutputs) {
+    SCOPED_TRACE(output.name);
+    Sandbox box;
+    box.write("messages.csv", kSheet);
+    // Under Windows this is the file in.h in tpl; elsewhere one file whose name holds a
+    // backslash. Either way the copy is in.h, as the user typed the name.
+    box.write(onWindows() ? "tpl/in.h" : "tpl\\in.h", kTemplate);
+    const auto run = box.run(command(output, {"--replace", "tpl\\in.h"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("tpl\\in.h", "./in.h") +
+                          "Succeeded.\n"));
+    EXPECT_EQ(box.read("in.h"), nl(kExpanded));
+  }
+}
+
 TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
   for (const Output& output : kOutputs) {
     SCOPED_TRACE(output.name);
@@ -167,6 +183,8 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
 }
 
 TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
+  // Under Wine the limit also binds the Wine server, which dies of it before the tool runs.
+  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
   for (const Output& output : kOutputs) {
     SCOPED_TRACE(output.name);
     Sandbox box;
