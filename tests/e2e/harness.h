@@ -11,7 +11,8 @@
 
 namespace korvane::e2e {
 
-// What one run of the tool did.
+// What one run of the tool did. Inside a TEST body the bare name Run is GoogleTest's own
+// member function, so write `const auto run = box.run(...)` or `e2e::Run` there.
 struct Run {
   int status = -1;
   std::string out;  // standard output, bytes as written
@@ -38,8 +39,11 @@ class Sandbox {
   std::vector<std::string> files(const std::string& relative = ".") const;
 
   // Runs the tool with these arguments in the sandbox. `env` entries ("NAME=value") are
-  // added to a clean environment that holds PATH, HOME and LC_ALL=C unless overridden.
-  // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes) with SIGXFSZ ignored.
+  // added to a clean environment that holds PATH, HOME and LC_ALL=C unless overridden (under
+  // a runner LC_ALL=C.UTF-8, so that Wine passes UTF-8 names through, and WINEDEBUG=-all);
+  // an entry "NAME" without '=' removes that variable.
+  // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes) with SIGXFSZ ignored; the
+  // console output is read through pipes, so the limit applies to the tool's files only.
   Run run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
           long long fileSizeLimit = 0) const;
 

@@ -1,0 +1,153 @@
+// Windows: the console language and code page come from the user's settings and the C
+// runtime; arguments and paths are wide text, converted to and from UTF-8 at this border so
+// that names outside the ANSI code page survive; text files end lines with CR LF (text mode).
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+// windows.h first: shellapi.h relies on its types.
+#include <io.h>
+#include <mbctype.h>
+#include <shellapi.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "platform/file.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+namespace {
+
+std::string wideToUtf8(const wchar_t* text, size_t length) {
+  std::string result;
+  if (length == 0 || length > static_cast<size_t>(INT_MAX)) return result;
+  const int wideLength = static_cast<int>(length);
+  // Lone surrogates become U+FFFD: the result is always valid UTF-8 for the catalog.
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, wideLength, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return result;
+  result.resize(static_cast<size_t>(size));
+  WideCharToMultiByte(CP_UTF8, 0, text, wideLength, &result[0], size, nullptr, nullptr);
+  return result;
+}
+
+std::wstring utf8ToWide(std::string_view text) {
+  std::wstring result;
+  if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return result;
+  const int narrowLength = static_cast<int>(text.size());
+  // Ill-formed bytes (a replace file may hold any) become U+FFFD instead of failing: the
+  // library's own UTF-8 path conversion would throw on them.
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), narrowLength, nullptr, 0);
+  if (size <= 0) return result;
+  result.resize(static_cast<size_t>(size));
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), narrowLength, &result[0], size);
+  return result;
+}
+
+bool isAbsence(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+uint16_t userDefaultLanguage() { return GetUserDefaultLangID(); }
+
+int multibyteCodePage() { return _getmbcp(); }
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+  // argv holds the arguments in the ANSI code page, where characters outside it are already
+  // lost as '?'; the wide command line still has them.
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+  }
+  for (int i = 1; i < count; ++i) arguments.push_back(wideToUtf8(wide[i], wcslen(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path pathFromUtf8(std::string_view text) {
+  return std::filesystem::path(utf8ToWide(text));
+}
+
+std::string pathToUtf8(const std::filesystem::path& path) {
+  const std::wstring& native = path.native();
+  return wideToUtf8(native.data(), native.size());
+}
+
+bool isPortableFileNameComponent(std::string_view name) {
+  for (char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    switch (c) {
+      case '/':
+      case '\\':
+      case '<':
+      case '>':
+      case ':':
+      case '"':
+      case '|':
+      case '?':
+      case '*':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
+  slot.discard();
+  // The modes in use are plain ASCII, so widening each byte is the UTF-8 conversion.
+  wchar_t wideMode[8] = {};
+  for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
+    wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+  }
+  slot.file_ = _wfopen(path.c_str(), wideMode);
+  return slot.file_ != nullptr;
+}
+
+bool File::regularFileSize(uint64_t& size) const {
+  if (file_ == nullptr) return false;
+  const int descriptor = _fileno(file_);
+  struct _stat64 st;
+  if (_fstat64(descriptor, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return false;
+  // The runtime calls some devices regular; the handle's own type settles it.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool removeWrittenFile(const std::filesystem::path& path) {
+  const wchar_t* name = path.c_str();
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return isAbsence(GetLastError());
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A link is removed as the link; what it points at is left alone.
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name)
+                                                                       : DeleteFileW(name);
+    return removed || isAbsence(GetLastError());
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  // Device names such as NUL or COM1 answer the attribute query like files; only a file on a
+  // disk is one the tool can have written.
+  const HANDLE handle =
+      CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return isAbsence(GetLastError());
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  if (type != FILE_TYPE_DISK) return true;
+  return DeleteFileW(name) || isAbsence(GetLastError());
+}
+
+}  // namespace korvane
