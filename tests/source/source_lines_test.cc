@@ -117,18 +117,20 @@ TEST_F(SourceLinesTest, MessageLinesEscapeEveryByteAndFallBackToTheFirstLanguage
   }
 }
 
-TEST_F(SourceLinesTest, LongTextsAndEveryAsciiByteKeepTheirEscapes) {
-  // Texts longer than any internal chunk, every ASCII byte and the lead and continuation
-  // bytes of longer characters must come out whole and in order, each as four characters
-  // with upper-case digits.
+TEST_F(SourceLinesTest, LongLinesAndEveryAsciiByteComeOutWholeAndInOrder) {
+  // Every ASCII byte and the lead and continuation bytes of longer characters, each as four
+  // characters with upper-case digits; then a text and an identifier far longer than the
+  // blocks in which lines are handed to the stream, so both cross block ends.
   std::string all;
   for (int b = 1; b < 0x80; ++b) {
     if (b != '"' && b != '\r') all.push_back(static_cast<char>(b));
   }
   all += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
-  std::string longText;
-  for (int i = 0; i < 3000; ++i) longText.push_back(static_cast<char>('A' + i % 26));
-  const CsvTable table = parse("id,en\r\nALL,\"" + all + "\"\r\nLONG," + longText + "\r\n");
+  std::string longText, longIdentifier;
+  for (int i = 0; i < 40000; ++i) longText.push_back(static_cast<char>('A' + i % 26));
+  for (int i = 0; i < 70000; ++i) longIdentifier.push_back(static_cast<char>('a' + i % 26));
+  const CsvTable table = parse("id,en\r\nALL,\"" + all + "\"\r\nLONG," + longText + "\r\n" +
+                               longIdentifier + ",x\r\nLAST,y\r\n");
 
   auto escaped = [](const std::string& text) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -141,7 +143,10 @@ TEST_F(SourceLinesTest, LongTextsAndEveryAsciiByteKeepTheirEscapes) {
     return out;
   };
   EXPECT_EQ(written([&](File& f) { return writeMessageLines(f, table, 1, ""); }),
-            "/* ALL */ \"" + escaped(all) + "\",\n/* LONG */ \"" + escaped(longText) + "\",\n");
+            "/* ALL */ \"" + escaped(all) + "\",\n/* LONG */ \"" + escaped(longText) +
+                "\",\n/* " + longIdentifier + " */ \"\\x78\",\n/* LAST */ \"\\x79\",\n");
+  EXPECT_EQ(written([&](File& f) { return writeIdentifierLines(f, table, "  "); }),
+            "  ALL,\n  LONG,\n  " + longIdentifier + ",\n  LAST,\n");
 }
 
 }  // namespace
