@@ -2,6 +2,7 @@
 // no file it could not write whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
 }
 
 // Sheets whose three outputs differ enough in size that a file-size limit of 1000 bytes
-// cuts exactly one of them.
+// cuts exactly the one that is named.
 std::string sheetWithLongText() {
   return "id,en\r\nHELLO," + std::string(2000, 'a') + "\r\n";
 }
@@ -99,39 +100,62 @@ std::string sheetWithLongLanguageNames() {
   return header + row + "\r\n";
 }
 
-TEST(BinaryErrors, WriteErrorsFailTheRunAndLeaveNoCutFile) {
-  struct Case {
-    const char* what;
-    std::string sheet;
-    std::string out;
-    std::string err;
-    std::vector<std::string> files;
-  };
+struct WriteErrorCase {
+  const char* failing;  // the file whose writing fails
+  std::string sheet;    // a sheet for which only that file exceeds 1000 bytes
+  std::string out;
+  std::string err;
+  std::vector<std::string> files;
+};
+
+// One case per output file, each failing on that file.
+std::vector<WriteErrorCase> writeErrorCases() {
   const std::string binaryLine = "Output binary file: ./msg.bin\n";
   const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
   const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
-  const Case cases[] = {
-      {"binary file", sheetWithLongText(), kSeedLine + binaryLine,
+  return {
+      {"msg.bin", sheetWithLongText(), kSeedLine + binaryLine,
        "Error: Failed to output binary file: ./msg.bin\n", {"messages.csv"}},
-      {"identifier hash list", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
+      {"msg_id_hash.inc", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
        "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n",
        {"messages.csv", "msg.bin"}},
-      {"language hash list", sheetWithLongLanguageNames(),
+      {"msg_lang_hash.inc", sheetWithLongLanguageNames(),
        kSeedLine + binaryLine + identifierLine + languageLine,
        "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n",
        {"messages.csv", "msg.bin", "msg_id_hash.inc"}},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
+  // Under Wine the limit also binds a Wine server that the run starts, which dies of it.
+  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
+  for (const WriteErrorCase& c : writeErrorCases()) {
     Sandbox box;
     box.write("messages.csv", c.sheet);
     const auto run = box.run({"messages.csv"}, {}, 1000);
-    EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.out, nl(c.out)) << c.what;
-    EXPECT_EQ(run.err, nl(c.err)) << c.what;
-    EXPECT_EQ(box.files(), c.files) << c.what;
+    EXPECT_EQ(run.status, 1) << c.failing;
+    EXPECT_EQ(run.out, nl(c.out)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    EXPECT_EQ(box.files(), c.files) << c.failing;
     // What was written before the failing file is whole.
     if (box.exists("msg.bin")) {
-      EXPECT_LT(box.read("msg.bin").size(), 1000u) << c.what;
+      EXPECT_LT(box.read("msg.bin").size(), 1000u) << c.failing;
+    }
+  }
+}
+
+TEST(BinaryErrors, AFullDiskFailsTheRun) {
+  // Every write to the full device fails, as on a disk without space.
+  for (const WriteErrorCase& c : writeErrorCases()) {
+    Sandbox box;
+    box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
+    std::filesystem::create_symlink("/dev/full", box.dir() / c.failing);
+    const auto run = box.run({"messages.csv"});
+    EXPECT_EQ(run.status, 1) << c.failing;
+    EXPECT_EQ(run.out, nl(c.out)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    if (std::string(c.failing) != "msg.bin") {
+      EXPECT_EQ(box.read("msg.bin").size(), 51u) << c.failing;
     }
   }
 }
