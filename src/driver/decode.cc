@@ -8,29 +8,10 @@ namespace {
 // never turned into a character. A sheet saved in a legacy code page therefore fails to
 // load instead of becoming garbage text that is reported as success.
 
-// The range the first continuation byte must fall in after a lead byte; later ones are
-// always 0x80 to 0xBF. This rules out overlong forms, surrogates and values above U+10FFFF.
-struct LeadRule {
-  int continuations;
-  uint8_t low;
-  uint8_t high;
-};
-
-LeadRule leadRule(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
-  if (lead == 0xE0) return {2, 0xA0, 0xBF};
-  if (lead == 0xED) return {2, 0x80, 0x9F};
-  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
-  if (lead == 0xF0) return {3, 0x90, 0xBF};
-  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
-  if (lead == 0xF4) return {3, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
 uint32_t readUtf8(CharacterReader& r) {
   const uint8_t lead = r.data[r.position++];
   if (lead < 0x80) return lead;
-  const LeadRule rule = leadRule(lead);
+  const Utf8LeadRule rule = utf8LeadRule(lead);
   if (rule.continuations == 0) return InvalidCharacter | lead;
   uint32_t value = lead & (0x7F >> (rule.continuations + 1));
   for (int i = 0; i < rule.continuations; ++i) {
@@ -94,18 +75,6 @@ uint32_t readCodePoint(CharacterReader& reader) {
       return readUtf32(reader);
   }
   return 0;
-}
-
-int wellFormedUtf8Length(const uint8_t* data, const uint8_t* end) {
-  const uint8_t lead = data[0];
-  if (lead < 0x80) return 1;
-  const LeadRule rule = leadRule(lead);
-  if (rule.continuations == 0 || end - data <= rule.continuations) return 0;
-  if (data[1] < rule.low || data[1] > rule.high) return 0;
-  for (int i = 2; i <= rule.continuations; ++i) {
-    if ((data[i] & 0xC0) != 0x80) return 0;
-  }
-  return rule.continuations + 1;
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 // The one-character decoder for the five Unicode encodings a sheet may use.
 
+#include <array>
 #include <cstdint>
 
 namespace korvane {
@@ -22,9 +23,47 @@ struct CharacterReader {
 // (or for U+0000), or InvalidCharacter combined with the offending lead byte or unit bits.
 uint32_t readCodePoint(CharacterReader& reader);
 
+// How a UTF-8 lead byte continues: the number of continuation bytes (0 for a byte that
+// cannot lead) and the range the first one must fall in; later ones are 0x80 to 0xBF. The
+// ranges rule out overlong forms, surrogates and values above U+10FFFF.
+struct Utf8LeadRule {
+  uint8_t continuations;
+  uint8_t low;
+  uint8_t high;
+};
+
+constexpr Utf8LeadRule utf8LeadRule(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+  if (lead == 0xE0) return {2, 0xA0, 0xBF};
+  if (lead == 0xED) return {2, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+  if (lead == 0xF0) return {3, 0x90, 0xBF};
+  if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+  if (lead == 0xF4) return {3, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+constexpr std::array<Utf8LeadRule, 256> makeUtf8LeadRules() {
+  std::array<Utf8LeadRule, 256> rules{};
+  for (int b = 0; b < 256; ++b) rules[b] = utf8LeadRule(static_cast<uint8_t>(b));
+  return rules;
+}
+// The rule of every byte, so that validation in hot loops is one lookup.
+inline constexpr std::array<Utf8LeadRule, 256> kUtf8LeadRules = makeUtf8LeadRules();
+
 // The length of the well-formed UTF-8 sequence at `data` (1 to 4), or 0 when the bytes
 // there are ill-formed or cut off by `end`. `data` must be before `end`.
-int wellFormedUtf8Length(const uint8_t* data, const uint8_t* end);
+inline int wellFormedUtf8Length(const uint8_t* data, const uint8_t* end) {
+  const uint8_t lead = data[0];
+  if (lead < 0x80) return 1;
+  const Utf8LeadRule rule = kUtf8LeadRules[lead];
+  if (rule.continuations == 0 || end - data <= rule.continuations) return 0;
+  if (data[1] < rule.low || data[1] > rule.high) return 0;
+  for (int i = 2; i <= rule.continuations; ++i) {
+    if ((data[i] & 0xC0) != 0x80) return 0;
+  }
+  return rule.continuations + 1;
+}
 
 // Appends the UTF-8 form of a code point (up to 4 bytes) to `out`.
 template <typename Out>

@@ -3,6 +3,7 @@
 // its first U+0000. A lone LF is an ordinary character, a lone CR an error.
 
 #include <array>
+#include <cstring>
 
 #include "sheet/csv_table.h"
 
@@ -15,28 +16,37 @@ constexpr uint32_t kComma = ',';
 constexpr uint32_t kCr = '\r';
 constexpr uint32_t kLf = '\n';
 
-// Bytes that end a run of ordinary bytes in UTF-8 text: outside quotes and inside them.
-constexpr std::array<bool, 256> makeStops(bool quoted) {
-  std::array<bool, 256> stops{};
+// ASCII bytes that end a run of ordinary text outside quotes and inside them.
+constexpr std::array<bool, 128> makeStops(bool quoted) {
+  std::array<bool, 128> stops{};
   stops[0] = true;
   stops['"'] = true;
   if (!quoted) {
     stops[','] = true;
     stops['\r'] = true;
   }
-  for (int b = 0x80; b < 0x100; ++b) stops[b] = true;
   return stops;
 }
-constexpr std::array<bool, 256> kPlainStops = makeStops(false);
-constexpr std::array<bool, 256> kQuotedStops = makeStops(true);
+constexpr std::array<bool, 128> kPlainStops = makeStops(false);
+constexpr std::array<bool, 128> kQuotedStops = makeStops(true);
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+// Non-zero when some byte of the word is zero.
+constexpr uint64_t hasZeroByte(uint64_t w) { return (w - kOnes) & ~w & kHigh; }
 
 }  // namespace
 
 void CsvTable::clear() {
+  source_.reset();
+  sourceSize_ = 0;
+  textBase_ = 0;
   text_.clear();
   cells_.clear();
   recordStart_.clear();
   fieldStart_ = 0;
+  sliceBegin_ = sliceEnd_ = nullptr;
+  fieldCopied_ = false;
   columnCount = 0;
   rowCount = 0;
 }
@@ -48,8 +58,18 @@ void CsvTable::endField(bool endsRecord) {
     recordStart_.push_back(static_cast<uint32_t>(cells_.size()));
   }
   if (endsRecord) ++rowCount;
-  cells_.push_back({fieldStart_, static_cast<uint32_t>(text_.size() - fieldStart_)});
+  CellSpan span{0, 0};
+  if (fieldCopied_ || sliceBegin_ == nullptr) {
+    span = {static_cast<uint32_t>(textBase_ + fieldStart_),
+            static_cast<uint32_t>(text_.size() - fieldStart_)};
+  } else {
+    span = {static_cast<uint32_t>(sliceBegin_ - source_.get()),
+            static_cast<uint32_t>(sliceEnd_ - sliceBegin_)};
+  }
+  cells_.push_back(span);
   fieldStart_ = static_cast<uint32_t>(text_.size());
+  sliceBegin_ = sliceEnd_ = nullptr;
+  fieldCopied_ = false;
 }
 
 bool CsvTable::parse(CharacterReader reader) {
@@ -57,30 +77,54 @@ bool CsvTable::parse(CharacterReader reader) {
   // A reader that stands at or past its end holds the empty text. The byte-run parser
   // works on pointers, so it must never start beyond the data it was given.
   if (reader.position > reader.size) reader.position = reader.size;
-  if (reader.encoding == TextEncoding::Utf8) {
-    text_.reserve(reader.size - reader.position);
+  // The table keeps its own copy, since its UTF-8 cells point into the sheet's bytes.
+  const uint64_t size = reader.size - reader.position;
+  source_.reset(new uint8_t[size == 0 ? 1 : size]);
+  if (size != 0) std::memcpy(source_.get(), reader.data + reader.position, size);
+  sourceSize_ = size;
+  return parseSource(reader.encoding, 0);
+}
+
+bool CsvTable::parseSource(TextEncoding encoding, uint64_t position) {
+  CharacterReader reader;
+  reader.data = source_.get();
+  reader.size = sourceSize_;
+  reader.encoding = encoding;
+  reader.position = position;
+  if (encoding == TextEncoding::Utf8) {
+    textBase_ = sourceSize_;
     return parseUtf8(reader);
   }
-  switch (reader.encoding) {
+  bool parsed = true;
+  switch (encoding) {
     case TextEncoding::Utf16BE:
-      return parseEncoded<TextEncoding::Utf16BE>(reader);
+      parsed = parseEncoded<TextEncoding::Utf16BE>(reader);
+      break;
     case TextEncoding::Utf16LE:
-      return parseEncoded<TextEncoding::Utf16LE>(reader);
+      parsed = parseEncoded<TextEncoding::Utf16LE>(reader);
+      break;
     case TextEncoding::Utf32BE:
-      return parseEncoded<TextEncoding::Utf32BE>(reader);
+      parsed = parseEncoded<TextEncoding::Utf32BE>(reader);
+      break;
     case TextEncoding::Utf32LE:
-      return parseEncoded<TextEncoding::Utf32LE>(reader);
+      parsed = parseEncoded<TextEncoding::Utf32LE>(reader);
+      break;
     default:
       // An unknown encoding decodes to the end of the text at once.
       endField(true);
-      return true;
+      break;
   }
+  // Decoded cells all live in text_: the encoded bytes are no longer needed.
+  source_.reset();
+  sourceSize_ = 0;
+  return parsed;
 }
 
 // The grammar one decoded character at a time, for the UTF-16 and UTF-32 sheets.
 template <TextEncoding kEncoding>
 bool CsvTable::parseEncoded(CharacterReader reader) {
   reader.encoding = kEncoding;
+  textBase_ = 0;
   for (;;) {
     uint32_t c = readCodePoint(reader);
     if (c & InvalidCharacter) return false;
@@ -124,22 +168,61 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
   }
 }
 
-// The same grammar over UTF-8 bytes: runs of ordinary bytes are copied whole and multi-byte
-// characters are validated in place, since a well-formed sequence is its own UTF-8 form.
+// The same grammar over UTF-8 bytes. A well-formed sequence is its own UTF-8 form, so a
+// field is kept as a slice of the sheet's bytes; only a field that the grammar does not
+// leave contiguous (text before a quote, a doubled quote) is gathered in text_.
 bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint8_t* p = reader.data + reader.position;
   const uint8_t* const end = reader.data + reader.size;
-  auto copyRun = [&](const std::array<bool, 256>& stops) {
-    const uint8_t* start = p;
-    while (p != end && !stops[*p]) ++p;
-    text_.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p - start));
+  bool malformed = false;
+  // Adds [from, p) to the field: extends the slice when contiguous, else copies.
+  auto addSegment = [&](const uint8_t* from, const uint8_t* to) {
+    if (from == to) return;
+    if (!fieldCopied_) {
+      if (sliceBegin_ == nullptr) {
+        sliceBegin_ = from;
+        sliceEnd_ = to;
+        return;
+      }
+      if (sliceEnd_ == from) {
+        sliceEnd_ = to;
+        return;
+      }
+      fieldCopied_ = true;
+      text_.append(reinterpret_cast<const char*>(sliceBegin_),
+                   static_cast<size_t>(sliceEnd_ - sliceBegin_));
+    }
+    text_.append(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from));
   };
-  auto copyCharacter = [&]() {
-    const int n = wellFormedUtf8Length(p, end);
-    if (n == 0) return false;
-    text_.append(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
-    p += n;
-    return true;
+  // Advances p over ordinary text, validating multi-byte characters on the way. Plain
+  // ASCII is skipped eight bytes at a time while no byte of the word can end the run.
+  auto scan = [&](const std::array<bool, 128>& stops, bool quoted) {
+    const uint8_t* start = p;
+    while (p != end) {
+      if (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        uint64_t stop = (w & kHigh) | hasZeroByte(w) | hasZeroByte(w ^ (kOnes * '"'));
+        if (!quoted) stop |= hasZeroByte(w ^ (kOnes * ',')) | hasZeroByte(w ^ (kOnes * '\r'));
+        if (stop == 0) {
+          p += 8;
+          continue;
+        }
+      }
+      const uint8_t b = *p;
+      if (b < 0x80) {
+        if (stops[b]) break;
+        ++p;
+        continue;
+      }
+      const int n = wellFormedUtf8Length(p, end);
+      if (n == 0) {
+        malformed = true;
+        break;
+      }
+      p += n;
+    }
+    addSegment(start, p);
   };
   auto crLf = [&]() {  // at a CR: true when an LF follows, consumed with it
     if (end - p < 2 || p[1] != '\n') return false;
@@ -147,50 +230,46 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     return true;
   };
   for (;;) {
-    copyRun(kPlainStops);
+    scan(kPlainStops, false);
+    if (malformed) return false;
     if (p == end || *p == 0) {
       endField(true);
       return true;
     }
-    const uint8_t c = *p;
-    if (c >= 0x80) {
-      if (!copyCharacter()) return false;
-    } else if (c == ',') {
+    if (*p == ',') {
       ++p;
       endField(false);
-    } else if (c == '\r') {
+      continue;
+    }
+    if (*p == '\r') {
       if (!crLf()) return false;
       endField(true);
-    } else {  // a quote
-      ++p;
-      for (;;) {
-        copyRun(kQuotedStops);
-        if (p == end || *p == 0) return false;
-        if (*p >= 0x80) {
-          if (!copyCharacter()) return false;
-          continue;
-        }
-        ++p;  // the closing quote, unless another one follows
-        if (p == end || *p == 0) {
-          endField(true);
-          return true;
-        }
-        if (*p == '"') {
-          text_.push_back('"');
-          ++p;
-          continue;
-        }
-        if (*p == ',') {
-          ++p;
-          endField(false);
-        } else if (*p == '\r') {
-          if (!crLf()) return false;
-          endField(true);
-        } else {
-          return false;
-        }
-        break;
+      continue;
+    }
+    ++p;  // an opening quote
+    for (;;) {
+      scan(kQuotedStops, true);
+      if (malformed || p == end || *p == 0) return false;
+      ++p;  // the closing quote, unless another one follows
+      if (p == end || *p == 0) {
+        endField(true);
+        return true;
       }
+      if (*p == '"') {  // a doubled quote stands for the first of the pair
+        addSegment(p - 1, p);
+        ++p;
+        continue;
+      }
+      if (*p == ',') {
+        ++p;
+        endField(false);
+      } else if (*p == '\r') {
+        if (!crLf()) return false;
+        endField(true);
+      } else {
+        return false;
+      }
+      break;
     }
   }
 }

@@ -24,7 +24,10 @@ std::string_view CsvTable::cell(int32_t row, int32_t column) const {
   const size_t index = start + static_cast<size_t>(column);
   if (index >= next) return {};
   const CellSpan span = cells_[index];
-  return std::string_view(text_).substr(span.offset, span.size);
+  if (span.offset < textBase_) {
+    return {reinterpret_cast<const char*>(source_.get()) + span.offset, span.size};
+  }
+  return std::string_view(text_).substr(span.offset - textBase_, span.size);
 }
 
 TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound) {
@@ -72,9 +75,12 @@ bool CsvTable::load(const std::filesystem::path& path) {
   reader.data = buffer.get();
   reader.size = size;
   bool bomFound = false;
-  reader.encoding = detectEncoding(reader, bomFound);
-  reader.position = bomFound ? byteOrderMarkLength(reader.encoding) : 0;
-  return parse(reader);
+  const TextEncoding encoding = detectEncoding(reader, bomFound);
+  // The table takes the bytes over: its UTF-8 cells are slices of them, not copies.
+  clear();
+  source_ = std::move(buffer);
+  sourceSize_ = size;
+  return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
 }
 
 }  // namespace korvane

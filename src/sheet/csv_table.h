@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,20 +31,30 @@ class CsvTable {
   int32_t rowCount = 0;
 
  private:
+  // A cell's bytes: offsets below sourceSize_ lie in the loaded sheet itself (a UTF-8 cell
+  // that needed no unescaping), the others in text_ (unescaped or decoded cells).
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
   };
   void clear();
+  // Parses the table's own source_ (sourceSize_ bytes) from `position` in `encoding`.
+  bool parseSource(TextEncoding encoding, uint64_t position);
   void endField(bool endsRecord);
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
 
-  std::string text_;                 // every cell's bytes, one after the other
-  std::vector<CellSpan> cells_;      // every cell, in reading order
+  std::unique_ptr<uint8_t[]> source_;  // the sheet's bytes, kept while cells point into them
+  uint64_t sourceSize_ = 0;
+  uint64_t textBase_ = 0;              // span offsets from here on lie in text_
+  std::string text_;                   // cells that are not a slice of source_
+  std::vector<CellSpan> cells_;        // every cell, in reading order
   std::vector<uint32_t> recordStart_;  // index into cells_ of each record's first cell
-  uint32_t fieldStart_ = 0;          // where the field being read begins in text_
+  uint32_t fieldStart_ = 0;            // where the field being decoded begins in text_
+  const uint8_t* sliceBegin_ = nullptr;  // the field so far as one slice of source_
+  const uint8_t* sliceEnd_ = nullptr;
+  bool fieldCopied_ = false;           // the field is being gathered in text_ instead
 };
 
 // The encoding a byte order mark at the start of `reader`'s data announces (UTF-8 when
