@@ -52,6 +52,42 @@ bool isAbsence(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+std::wstring finalPath(HANDLE handle) {
+  std::wstring result(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, &result[0],
+                                                   static_cast<DWORD>(result.size()), 0);
+    if (length == 0) return std::wstring();
+    if (length < result.size()) {
+      result.resize(length);
+      return result;
+    }
+    result.assign(length + 1, L'\0');
+  }
+  return std::wstring();
+}
+
+// True when the open file is the one its directory holds under this name, not one reached
+// through a link in the name's last component.
+bool isFoundUnderItsOwnName(HANDLE file, const std::filesystem::path& path) {
+  const std::wstring filePath = finalPath(file);
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : L".";
+  const HANDLE directory =
+      CreateFileW(parent.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = finalPath(directory);
+  CloseHandle(directory);
+  if (filePath.empty() || expected.empty()) return false;
+  if (expected.back() != L'\\') expected.push_back(L'\\');
+  expected += path.filename().native();
+  if (expected.size() > static_cast<size_t>(INT_MAX)) return false;
+  // File names compare without regard to case, as the file system does.
+  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()),
+                              filePath.c_str(), static_cast<int>(filePath.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
 }  // namespace
 
 uint16_t userDefaultLanguage() { return GetUserDefaultLangID(); }
@@ -130,14 +166,17 @@ bool File::regularFileSize(uint64_t& size) const {
 bool removeWrittenFile(const std::filesystem::path& path) {
   const wchar_t* name = path.c_str();
   const DWORD attributes = GetFileAttributesW(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return isAbsence(GetLastError());
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (isAbsence(GetLastError())) return true;
+    // Wine answers no attributes for a device reached through a link; the handle tells.
+  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A link is removed as the link; what it points at is left alone.
     const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name)
                                                                        : DeleteFileW(name);
     return removed || isAbsence(GetLastError());
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return true;
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
   // Device names such as NUL or COM1 answer the attribute query like files; only a file on a
   // disk is one the tool can have written.
   const HANDLE handle =
@@ -145,8 +184,12 @@ bool removeWrittenFile(const std::filesystem::path& path) {
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return isAbsence(GetLastError());
   const DWORD type = GetFileType(handle);
+  const bool ownName = type == FILE_TYPE_DISK && isFoundUnderItsOwnName(handle, path);
   CloseHandle(handle);
-  if (type != FILE_TYPE_DISK) return true;
+  if (type != FILE_TYPE_DISK) return true;  // a device stays
+  // A link that the system does not report as one (Wine's links to files): deleting the name
+  // would delete what it points at, so it is left and reported as not removed.
+  if (!ownName) return false;
   return DeleteFileW(name) || isAbsence(GetLastError());
 }
 
