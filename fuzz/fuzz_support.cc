@@ -5,6 +5,8 @@
 #include <random>
 #include <system_error>
 
+#include <sanitizer/common_interface_defs.h>
+
 #include "platform/file.h"
 #include "platform/platform.h"
 
@@ -15,6 +17,11 @@ void fail(const char* what, std::string_view detail) {
   if (!detail.empty()) {
     std::fprintf(stderr, "  %.*s\n", static_cast<int>(detail.size()), detail.data());
   }
+  // The runner closes the target's own standard error, where the tool prints its messages;
+  // the sanitizer's report stream stays open, so the broken invariant is named there too.
+  std::string summary = std::string("INVARIANT BROKEN: ") + what;
+  if (!detail.empty()) summary.append(" -- ").append(detail.substr(0, 200));
+  __sanitizer_report_error_summary(summary.c_str());
   std::abort();
 }
 

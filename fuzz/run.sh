@@ -40,8 +40,11 @@ for name in "$@"; do
   mkdir -p "$work" "$findings"
   [ -d "$seeds" ] || { echo "$name: no seed corpus in $seeds"; failed=1; continue; }
   status=0
-  # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash.
+  # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash. The tool's
+  # own console messages are discarded (-close_fd_mask); libFuzzer and the sanitizers
+  # report on a stream of their own.
   "$build/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1 ||
     status=$?
   summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)

@@ -1,0 +1,3 @@
+a
+$MESSAGE_LIST:fr$
+b

@@ -1,0 +1,3 @@
+$IF:BINARY
+x $IF:TRUE$
+$$

@@ -1,0 +1,3 @@
+$IF:binary$
+$if:TRUE$
+x
