@@ -39,6 +39,10 @@ class ImageWriter {
     }
     u32(static_cast<uint32_t>(value));
   }
+  // Passes over bytes that are already in place.
+  void skip(uint64_t size) {
+    if (room(size)) pos_ += size;
+  }
   void bytes(const uint8_t* source, uint64_t size) {
     if (!room(size)) return;
     if (size != 0) std::memcpy(data_ + pos_, source, static_cast<size_t>(size));
@@ -67,13 +71,28 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
   const uint64_t languageCount = languages.size();
   const uint64_t identifierCount = identifiers.size();
   const uint64_t poolSize = messagePool.size();
-  const uint64_t capacity =
-      poolSize + 512 + 4 * (languageCount + identifierCount + identifierCount * languageCount);
-  // Left uninitialised: every byte that is written is stored first.
-  std::unique_ptr<uint8_t[]> image(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
-  if (!image) return false;
+  const uint64_t head = imageHeadSize();
 
-  ImageWriter writer(image.get(), capacity);
+  // The pool builders leave room for the other fields around the pool, so the image is
+  // completed in place; a pool laid out for other tables gets an image buffer of its own.
+  const bool inPlace = messagePool.headroom() == head &&
+                       messagePool.tailroom() >= kImageTailSize &&
+                       offsetPool.size() == identifierCount * languageCount;
+  std::unique_ptr<uint8_t[]> ownImage;
+  uint8_t* image = nullptr;
+  uint64_t capacity = 0;
+  if (inPlace) {
+    image = messagePool.frame();
+    capacity = head + poolSize + messagePool.tailroom();
+  } else {
+    capacity = poolSize + 512 + 4 * (languageCount + identifierCount +
+                                     identifierCount * languageCount);
+    ownImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
+    if (!ownImage) return false;
+    image = ownImage.get();
+  }
+
+  ImageWriter writer(image, capacity);
   writer.u32(hashSeed);
   writer.u32(hashName("MessageData", hashSeed));
   writer.u32(0);
@@ -85,9 +104,13 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
   writer.size32(4 * identifierCount * languageCount);
   for (uint32_t offset : offsetPool) writer.u32(offset);
   writer.size32(poolSize);
-  writer.bytes(messagePool.data(), poolSize);
+  if (inPlace) {
+    writer.skip(poolSize);
+  } else {
+    writer.bytes(messagePool.data(), poolSize);
+  }
   writer.u32(hashName("EndOfRecord", hashSeed));
-  if (writer.overflowed()) {
+  if (writer.overflowed() || (inPlace && writer.size() != head + poolSize + kImageTailSize)) {
     printError(getMessage(kMsgBufferOverflow));
     return false;
   }
@@ -95,7 +118,7 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
   // Only now, with the whole image known, is the file created.
   File file;
   if (!openFile(file, path, "wb")) return false;
-  file.write(image.get(), static_cast<size_t>(writer.size()));
+  file.write(image, static_cast<size_t>(writer.size()));
   if (!file.close()) {
     // A truncated image is worse than none: an application would load it.
     removeWrittenFile(path);

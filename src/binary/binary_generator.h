@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binary/font_metrics.h"
+#include "binary/pool_buffer.h"
 #include "driver/command_line.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
@@ -21,10 +23,20 @@ struct HashedName {
   int32_t index = 0;  // sheet column of a language, sheet row of an identifier
 };
 
-// One text of the text matrix; the view points into the sheet the generator holds.
+// One text of the text matrix: a view of its bytes in the sheet the generator holds, and
+// where the message pool stores it. Kept to 16 bytes, as there is one per identifier and
+// language; a cell is below 2 GiB, and an offset beyond 32 bits fails the pool.
 struct MessageText {
-  std::string_view text;
-  uint64_t offset = 0;
+  MessageText() = default;
+  MessageText(std::string_view view, uint32_t at = 0)
+      : data(view.data()), size(static_cast<uint32_t>(view.size())), offset(at) {}
+
+  // The text's bytes.
+  std::string_view text() const { return {data, size}; }
+
+  const char* data = nullptr;
+  uint32_t size = 0;
+  uint32_t offset = 0;
 };
 
 class BinaryGenerator : public TextReplaceCommandProcessor {
@@ -68,12 +80,20 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<HashedName> identifiers;
   std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
   bool indexed = false;
-  std::vector<uint8_t> messagePool;
+  PoolBuffer messagePool;  // laid out with room for the rest of the binary file around it
   std::vector<uint32_t> offsetPool;
 
  private:
-  // The sheet the text views point into, held until the message pool is built.
-  CsvTable sheet_;
+  // Offsets and the pool's size are stored in 32 bits.
+  static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
+  // The binary file's end tag follows the pool.
+  static constexpr uint64_t kImageTailSize = 4;
+  // The bytes of the binary file before its message pool, for the current tables.
+  uint64_t imageHeadSize() const;
+
+  // The sheet the text views point into, held until the message pool is built; held by
+  // pointer so that the views never depend on how the table moves.
+  std::unique_ptr<CsvTable> sheet_;
 };
 
 }  // namespace korvane

@@ -2,6 +2,7 @@
 // the sheet in one pass over its rows.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "binary/binary_generator.h"
@@ -19,47 +20,51 @@ constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
 }  // namespace
 
 bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
-  CsvTable sheet;
-  if (!sheet.load(inputPath)) return false;
+  auto sheet = std::make_unique<CsvTable>();
+  if (!sheet->load(inputPath)) return false;
 
   std::vector<HashedName> languageTable;
-  for (int32_t column = 1; column < sheet.columnCount; ++column) {
-    const std::string_view name = sheet.cell(0, column);
+  for (int32_t column = 1; column < sheet->columnCount; ++column) {
+    const std::string_view name = sheet->cell(0, column);
     if (name.empty()) continue;
     languageTable.push_back({std::string(name), hashName(name, hashSeed), column});
   }
 
   // Sorting (hash, row) pairs keeps the names out of the sort; equal hashes stay in row
   // order, so a collision report names the earlier row first.
+  const size_t rowCount = static_cast<size_t>(sheet->rowCount);
   std::vector<std::pair<uint32_t, int32_t>> order;
-  order.reserve(sheet.rowCount > 1 ? static_cast<size_t>(sheet.rowCount - 1) : 0);
-  for (int32_t row = 1; row < sheet.rowCount; ++row) {
-    const std::string_view name = sheet.cell(row, 0);
+  order.reserve(rowCount > 1 ? rowCount - 1 : 0);
+  for (int32_t row = 1; row < sheet->rowCount; ++row) {
+    const std::string_view name = sheet->cell(row, 0);
     if (name.empty() || name[0] == '#') continue;
     order.emplace_back(hashName(name, hashSeed), row);
   }
   if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
   std::sort(order.begin(), order.end());
 
-  // From here on the text views point into the held sheet; it moves in before any view is
-  // taken, since a short text buffer would not keep its address across a move.
-  sheet_ = std::move(sheet);
   std::vector<HashedName> identifierTable;
   identifierTable.reserve(order.size());
+  std::vector<int32_t> positionOfRow(rowCount, -1);
   for (const auto& [hash, row] : order) {
-    identifierTable.push_back({std::string(sheet_.cell(row, 0)), hash, row});
+    positionOfRow[static_cast<size_t>(row)] = static_cast<int32_t>(identifierTable.size());
+    identifierTable.push_back({std::string(sheet->cell(row, 0)), hash, row});
   }
 
-  std::vector<std::vector<MessageText>> matrix(languageTable.size());
-  for (size_t l = 0; l < languageTable.size(); ++l) {
-    const int32_t column = languageTable[l].index;
-    std::vector<MessageText>& columnTexts = matrix[l];
-    columnTexts.reserve(identifierTable.size());
-    for (const HashedName& identifier : identifierTable) {
-      columnTexts.push_back({sheet_.cell(identifier.index, column), 0});
+  // Filled row by row, in the sheet's own order, so the cells are read where they lie
+  // rather than scattered in hash order.
+  std::vector<std::vector<MessageText>> matrix(languageTable.size(),
+                                               std::vector<MessageText>(identifierTable.size()));
+  for (size_t row = 1; row < rowCount; ++row) {
+    const int32_t position = positionOfRow[row];
+    if (position < 0) continue;
+    for (size_t l = 0; l < languageTable.size(); ++l) {
+      matrix[l][static_cast<size_t>(position)] =
+          MessageText(sheet->cell(static_cast<int32_t>(row), languageTable[l].index));
     }
   }
 
+  sheet_ = std::move(sheet);
   languages = std::move(languageTable);
   identifiers = std::move(identifierTable);
   texts = std::move(matrix);

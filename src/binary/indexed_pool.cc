@@ -3,6 +3,7 @@
 
 #include "binary/indexed_pool.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,6 @@ namespace korvane {
 
 namespace {
 
-constexpr uint64_t kMaxPoolSize = UINT32_MAX;  // offsets and the size are stored in 32 bits
 constexpr char kSubstitute = 0x1A;             // stands for the next queued placeholder
 
 // Encodes texts one after the other into a pool of little-endian 16-bit units, reusing
@@ -148,7 +148,7 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   uint64_t estimate = 0;
   for (size_t l = 0; l < texts.size(); ++l) {
     for (const MessageText& text : texts[l]) {
-      if (l == 0 || !text.text.empty()) estimate += 2 * (text.text.size() + 1);
+      if (l == 0 || text.size != 0) estimate += 2 * (uint64_t{text.size} + 1);
     }
   }
   std::vector<uint8_t> pool;
@@ -160,19 +160,23 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   for (size_t l = 0; l < texts.size(); ++l) {
     for (size_t i = 0; i < texts[l].size(); ++i) {
       MessageText& text = texts[l][i];
-      if (l != 0 && text.text.empty()) {
+      if (l != 0 && text.size == 0) {
         text.offset = texts[0][i].offset;
         continue;
       }
-      text.offset = pool.size();
-      if (!encoder.encode(text.text)) stored = false;
       // Every unstorable character is reported before the step fails; a pool beyond 32-bit
       // offsets fails at once, as there is nothing more to tell.
       if (pool.size() > kMaxPoolSize) return false;
+      text.offset = static_cast<uint32_t>(pool.size());
+      if (!encoder.encode(text.text())) stored = false;
     }
   }
-  if (!stored) return false;
-  messagePool = std::move(pool);
+  if (!stored || pool.size() > kMaxPoolSize) return false;
+  // Copied once into the room the binary file's image needs.
+  PoolBuffer laidOut;
+  if (!laidOut.allocate(imageHeadSize(), pool.size(), kImageTailSize)) return false;
+  if (!pool.empty()) std::memcpy(laidOut.data(), pool.data(), pool.size());
+  messagePool = std::move(laidOut);
   indexed = true;
   return true;
 }

@@ -31,7 +31,7 @@ std::vector<std::vector<std::string>> textsOf(const BinaryGenerator& generator) 
   std::vector<std::vector<std::string>> result;
   for (const auto& language : generator.texts) {
     result.emplace_back();
-    for (const MessageText& text : language) result.back().emplace_back(text.text);
+    for (const MessageText& text : language) result.back().emplace_back(text.text());
   }
   return result;
 }

@@ -58,10 +58,11 @@ BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& text
   return generator;
 }
 
-std::vector<uint16_t> units(const std::vector<uint8_t>& pool) {
+std::vector<uint16_t> units(const PoolBuffer& pool) {
   std::vector<uint16_t> result;
+  const uint8_t* p = pool.data();
   for (size_t i = 0; i + 1 < pool.size(); i += 2) {
-    result.push_back(static_cast<uint16_t>(pool[i] | (pool[i + 1] << 8)));
+    result.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
   }
   return result;
 }
@@ -121,7 +122,9 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
   BinaryGenerator generator = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
-  generator.messagePool = {9};
+  ASSERT_TRUE(generator.messagePool.allocate(0, 2, 0));
+  generator.messagePool.data()[0] = 9;
+  generator.messagePool.data()[1] = 0;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(generator.buildIndexedMessagePool());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -129,7 +132,7 @@ TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
             "Error: Unregistered character detected.: x (U+0078)\n"
             "Error: Unregistered character detected.: \xE3\x81\x84 (U+3044)\n");
   EXPECT_FALSE(generator.indexed);
-  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{9}));
+  EXPECT_EQ(units(generator.messagePool), (std::vector<uint16_t>{9}));
 }
 
 TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {

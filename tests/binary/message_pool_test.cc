@@ -27,6 +27,10 @@ std::vector<uint8_t> bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+std::vector<uint8_t> poolBytes(const PoolBuffer& pool) {
+  return std::vector<uint8_t>(pool.data(), pool.data() + pool.size());
+}
+
 std::vector<uint64_t> offsets(const BinaryGenerator& generator) {
   std::vector<uint64_t> result;
   for (const auto& language : generator.texts) {
@@ -64,8 +68,14 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
     generator.indexed = true;
     ASSERT_TRUE(generator.buildMessagePool()) << c.what;
     ASSERT_TRUE(generator.buildOffsetPool()) << c.what;
-    EXPECT_EQ(generator.messagePool, bytes(c.pool)) << c.what;
-    EXPECT_EQ(generator.messagePool.capacity(), c.pool.size()) << c.what;
+    EXPECT_EQ(poolBytes(generator.messagePool), bytes(c.pool)) << c.what;
+    // Room for the binary file's fields before the pool and its end tag after it.
+    const size_t languageCount = c.texts.size();
+    const size_t identifierCount = c.texts.empty() ? 0 : c.texts[0].size();
+    EXPECT_EQ(generator.messagePool.headroom(),
+              32 + 4 * (languageCount + identifierCount + identifierCount * languageCount))
+        << c.what;
+    EXPECT_EQ(generator.messagePool.tailroom(), 4u) << c.what;
     EXPECT_FALSE(generator.indexed) << c.what;
     EXPECT_EQ(offsets(generator), c.offsets) << c.what;
     EXPECT_EQ(generator.offsetPool, c.offsetPool) << c.what;
@@ -77,9 +87,10 @@ TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   static const char byte = 'x';
   const std::string_view huge(&byte, 0x80000000u);
   BinaryGenerator generator = withTexts({{huge, huge}});
-  generator.messagePool = {1, 2, 3};
+  ASSERT_TRUE(generator.messagePool.allocate(0, 1, 0));
+  generator.messagePool.data()[0] = 7;
   EXPECT_FALSE(generator.buildMessagePool());
-  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(poolBytes(generator.messagePool), (std::vector<uint8_t>{7}));
 }
 
 }  // namespace
