@@ -174,6 +174,9 @@ TEST(FormatMessage, FloatForms) {
       {"{}", {argFloat(0.1f)}, "0.1"},
       {"{}", {argFloat(0.001f)}, "0.0010000"},
       {"{}", {argFloat(1e-8f)}, "0.0000000"},
+      // A digit that leaves a fraction below 0.0000001 is the last one.
+      {"{}", {argFloat(1e-9f)}, "0.0"},
+      {"{}", {argFloat(-3e-9f)}, "-0.0"},
       {"{}", {argFloat(16777217.0f)}, "16777216.0"},
       {"{,}", {argFloat(1234567.0f)}, "1234567.0"},
       {"{,}", {argFloat(0.3333333f)}, "0.3333333"},

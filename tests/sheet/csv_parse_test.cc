@@ -191,6 +191,41 @@ TEST(CsvParse, NulEndsTheText) {
   EXPECT_EQ(gridOf(table), (Grid{{"a"}}));
 }
 
+// Long runs of ordinary text with the character that ends or breaks them at every offset,
+// so that a scanner which skips several bytes at a time is caught stepping over it.
+TEST(CsvParse, SpecialCharactersAtEveryOffsetOfALongRun) {
+  const std::string nul(1, '\0');
+  const std::string tail(11, 'y');
+  for (size_t k = 0; k < 19; ++k) {
+    const std::string head(k, 'x');
+    SCOPED_TRACE(k);
+    expectInEveryEncoding({
+        {head + "," + tail, true, {{head, tail}}, 2, 1},
+        {head + "\r\n" + tail, true, {{head}, {tail}}, 1, 2},
+        {head + nul + tail, true, {{head}}, 1, 1},
+        {head + "\n" + tail, true, {{head + "\n" + tail}}, 1, 1},
+        {head + "\xC3\xA9" + tail, true, {{head + "\xC3\xA9" + tail}}, 1, 1},
+        {head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail, true,
+         {{head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail}}, 1, 1},
+        {head + "\r" + tail, false, {}, 0, 0},
+        {head + Q + tail + Q, true, {{head + tail}}, 1, 1},
+        {Q + head + "," + tail + Q, true, {{head + "," + tail}}, 1, 1},
+        {Q + head + "\r\n" + tail + Q + "," + head, true, {{head + "\r\n" + tail, head}}, 2, 1},
+        {Q + head + Q + Q + tail + Q, true, {{head + "\"" + tail}}, 1, 1},
+        {Q + head + "\xC3\xA9" + tail + Q, true, {{head + "\xC3\xA9" + tail}}, 1, 1},
+        {Q + head + nul + tail + Q, false, {}, 0, 0},
+        {tail + "," + Q + head + Q + "\r\n" + head + "," + tail, true,
+         {{tail, head}, {head, tail}}, 2, 2},
+    });
+    for (const std::string& bad : {std::string("\xFF"), std::string("\xC3"), std::string("\xED\xA0\x80"),
+                                   std::string("\xE6\x88")}) {
+      CsvTable table;
+      EXPECT_FALSE(parseBytes(table, head + bad + tail, TextEncoding::Utf8));
+      EXPECT_FALSE(parseBytes(table, Q + head + bad + tail + Q, TextEncoding::Utf8));
+    }
+  }
+}
+
 TEST(CsvParse, BytesThatDoNotDecodeFail) {
   struct Case {
     std::string bytes;
