@@ -19,6 +19,8 @@ class PoolBuffer {
   uint8_t* data() { return storage_.get() + headroom_; }
   const uint8_t* data() const { return storage_.get() + headroom_; }
   size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t operator[](size_t index) const { return data()[index]; }
 
   // The whole buffer: the room before the pool, the pool, the room after it.
   uint8_t* frame() { return storage_.get(); }
