@@ -28,6 +28,7 @@ struct HashedName {
 // language; a cell is below 2 GiB, and an offset beyond 32 bits fails the pool.
 struct MessageText {
   MessageText() = default;
+  // A text at `view` (below 4 GiB), stored at `at` in the pool.
   MessageText(std::string_view view, uint32_t at = 0)
       : data(view.data()), size(static_cast<uint32_t>(view.size())), offset(at) {}
 
@@ -68,20 +69,21 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // Writes one hash list include file; false when it cannot be written whole.
   bool writeHashList(const std::filesystem::path& path, const std::vector<HashedName>& entries);
 
+  // Writes the hash lines of an identifier or language list command; warns about others.
   bool processCommand(File& out, const TextReplaceCommand& command,
                       const std::filesystem::path& fileToReplace) override;
 
-  uint32_t hashSeed = 0xA3F6C23E;
+  uint32_t hashSeed = 0xA3F6C23E;  // of identifiers, languages and the file's tags
   // The file's header as read; its glyphCount is the declared count, which may exceed the
   // records the file holds (the missing ones read as code point 0).
   FontMetricsHeader metricsHeader{};
   std::vector<GlyphMetrics> glyphs;  // the records the file holds, in file order
-  std::vector<HashedName> languages;
-  std::vector<HashedName> identifiers;
+  std::vector<HashedName> languages;    // in sheet column order
+  std::vector<HashedName> identifiers;  // ascending by hash
   std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
-  bool indexed = false;
+  bool indexed = false;  // the pool holds glyph codes
   PoolBuffer messagePool;  // laid out with room for the rest of the binary file around it
-  std::vector<uint32_t> offsetPool;
+  std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:
   // Offsets and the pool's size are stored in 32 bits.
