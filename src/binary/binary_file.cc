@@ -75,8 +75,7 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
 
   // The pool builders leave room for the other fields around the pool, so the image is
   // completed in place; a pool laid out for other tables gets an image buffer of its own.
-  const bool inPlace = messagePool.headroom() == head &&
-                       messagePool.tailroom() >= kImageTailSize &&
+  const bool inPlace = messagePool.headroom() == head && messagePool.tailroom() >= kImageTailSize &&
                        offsetPool.size() == identifierCount * languageCount;
   std::unique_ptr<uint8_t[]> ownImage;
   uint8_t* image = nullptr;
@@ -85,8 +84,8 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
     image = messagePool.frame();
     capacity = head + poolSize + messagePool.tailroom();
   } else {
-    capacity = poolSize + 512 + 4 * (languageCount + identifierCount +
-                                     identifierCount * languageCount);
+    capacity =
+        poolSize + 512 + 4 * (languageCount + identifierCount + identifierCount * languageCount);
     ownImage.reset(new (std::nothrow) uint8_t[static_cast<size_t>(capacity)]);
     if (!ownImage) return false;
     image = ownImage.get();

@@ -77,12 +77,13 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The file's header as read; its glyphCount is the declared count, which may exceed the
   // records the file holds (the missing ones read as code point 0).
   FontMetricsHeader metricsHeader{};
-  std::vector<GlyphMetrics> glyphs;  // the records the file holds, in file order
-  std::vector<HashedName> languages;    // in sheet column order
-  std::vector<HashedName> identifiers;  // ascending by hash
+  std::vector<GlyphMetrics> glyphs;             // the records the file holds, in file order
+  std::vector<HashedName> languages;            // in sheet column order
+  std::vector<HashedName> identifiers;          // ascending by hash
   std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
-  bool indexed = false;  // the pool holds glyph codes
-  PoolBuffer messagePool;  // laid out with room for the rest of the binary file around it
+  bool indexed = false;                         // the pool holds glyph codes
+  // The encoded texts, laid out with room for the rest of the binary file around them.
+  PoolBuffer messagePool;
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:

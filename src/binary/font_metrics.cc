@@ -54,7 +54,7 @@ uint16_t findGlyph(const GlyphTable& table, uint32_t codePoint) {
 }
 
 bool isStorableGlyphPosition(uint64_t position) {
-  if (position >= 0xFFF0) return false;  // line break, placeholder, end of text, NotFound
+  if (position >= 0xFFF0) return false;           // line break, placeholder, end of text, NotFound
   return position < 0xE000 || position > 0xE5FF;  // placeholder specification items
 }
 
@@ -95,8 +95,8 @@ bool BinaryGenerator::readFontMetrics(const std::filesystem::path& path) {
   std::vector<uint8_t> chunk;
   uint64_t remaining = metricsHeader.glyphCount;
   while (remaining > 0) {
-    const size_t want = remaining < kRecordsPerChunk ? static_cast<size_t>(remaining)
-                                                     : kRecordsPerChunk;
+    const size_t want =
+        remaining < kRecordsPerChunk ? static_cast<size_t>(remaining) : kRecordsPerChunk;
     chunk.assign(want * kGlyphRecordSize, 0);
     const size_t got = file.read(chunk.data(), chunk.size());
     if (file.readFailed()) return false;

@@ -13,8 +13,7 @@ constexpr uint32_t kFixedHashSeed = 0xA3F6C23E;
 constexpr uint32_t hashName(std::string_view text, uint32_t seed) {
   uint32_t x = seed;
   for (char c : text) {
-    x = (x ^ static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)))) *
-        16777619u;
+    x = (x ^ static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)))) * 16777619u;
   }
   return x;
 }

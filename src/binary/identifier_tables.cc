@@ -75,9 +75,9 @@ bool BinaryGenerator::reportCollisions() const {
   bool unique = true;
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
     if (identifiers[k].hash != identifiers[k + 1].hash) continue;
-    printError(getMessage(kMsgHashCollision, {argString(identifiers[k].name),
-                                              argString(identifiers[k + 1].name),
-                                              argUInt(identifiers[k].hash)}));
+    printError(getMessage(kMsgHashCollision,
+                          {argString(identifiers[k].name), argString(identifiers[k + 1].name),
+                           argUInt(identifiers[k].hash)}));
     unique = false;
   }
   return unique;

@@ -16,7 +16,7 @@ namespace korvane {
 
 namespace {
 
-constexpr char kSubstitute = 0x1A;             // stands for the next queued placeholder
+constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 
 // Encodes texts one after the other into a pool of little-endian 16-bit units, reusing
 // its working buffers so that a text costs no allocation of its own.
@@ -135,8 +135,7 @@ PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
   if (spec.hexDigits != 0) item(0xE400, static_cast<uint32_t>(spec.hexDigits));
   if (spec.showPlus || spec.grouping || spec.keepIndex || spec.hexMode != 0) {
     const uint32_t flags = (spec.showPlus ? 1u : 0u) | (spec.grouping ? 2u : 0u) |
-                           (spec.keepIndex ? 4u : 0u) |
-                           (static_cast<uint32_t>(spec.hexMode) << 3);
+                           (spec.keepIndex ? 4u : 0u) | (static_cast<uint32_t>(spec.hexMode) << 3);
     item(0xE500, flags);
   }
   return code;

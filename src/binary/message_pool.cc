@@ -64,8 +64,7 @@ uint64_t BinaryGenerator::imageHeadSize() const {
   const uint64_t identifierCount = identifiers.size();
   // Seed, start tag, reserved, two counts and the indexed flag; the hashes; the offset
   // pool with its size; the pool's size.
-  return 24 + 4 * (languageCount + identifierCount) + 4 +
-         4 * identifierCount * languageCount + 4;
+  return 24 + 4 * (languageCount + identifierCount) + 4 + 4 * identifierCount * languageCount + 4;
 }
 
 bool BinaryGenerator::buildOffsetPool() {

@@ -63,10 +63,17 @@ TEST(FindGlyphTest, FullPositionsBeyondSixteenBits) {
     uint16_t glyph;
   };
   const Case cases[] = {
-      {0, true, 0},           {0xDFFF, true, 0xDFFF},   {0xE000, false, 0xE000},
-      {0xE5FF, false, 0xE5FF}, {0xE600, true, 0xE600},  {0xFFEF, true, 0xFFEF},
-      {0xFFF0, false, 0xFFF0}, {0xFFFD, false, 0xFFFD}, {0xFFFE, false, NotFound},
-      {0xFFFF, false, NotFound}, {70000, false, NotFound},
+      {0, true, 0},
+      {0xDFFF, true, 0xDFFF},
+      {0xE000, false, 0xE000},
+      {0xE5FF, false, 0xE5FF},
+      {0xE600, true, 0xE600},
+      {0xFFEF, true, 0xFFEF},
+      {0xFFF0, false, 0xFFF0},
+      {0xFFFD, false, 0xFFFD},
+      {0xFFFE, false, NotFound},
+      {0xFFFF, false, NotFound},
+      {70000, false, NotFound},
   };
   for (const Case& c : cases) {
     const uint64_t position = findGlyphPosition(table, 0x100 + c.position);
@@ -118,8 +125,8 @@ TEST(ReadFontMetricsTest, RecordsAndDeclaredCount) {
 TEST(ReadFontMetricsTest, HugeDeclaredCountCostsNothing) {
   TempDir dir;
   BinaryGenerator generator;
-  const auto path = dir.write("font.bin", header(kFontMetricsMagic, 0, 0xFFFFFFFF) +
-                                              record(0x41, 0) + "trailing bytes");
+  const auto path = dir.write(
+      "font.bin", header(kFontMetricsMagic, 0, 0xFFFFFFFF) + record(0x41, 0) + "trailing bytes");
   ASSERT_TRUE(generator.readFontMetrics(path));
   EXPECT_EQ(generator.glyphs.size(), 2u);  // the record and the cut-off trailing bytes
   EXPECT_EQ(findGlyph(generator.glyphTable(), 0x41), NotFound);
@@ -138,8 +145,7 @@ TEST(ReadFontMetricsTest, Refusals) {
       {"other seed's magic", header(0x12345678, 0, 0),
        "Error: Could not recognize " + shown + " as a font metrics file.\n"},
       {"revision 1", header(kFontMetricsMagic, 1, 0),
-       "Error: An unsupported revision of the metrics file has been specified: " + shown +
-           "\n"},
+       "Error: An unsupported revision of the metrics file has been specified: " + shown + "\n"},
   };
   for (const Case& c : cases) {
     BinaryGenerator generator;

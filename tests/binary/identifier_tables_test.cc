@@ -16,9 +16,7 @@ using testing_files::TempDir;
 struct Name {
   std::string name;
   int32_t index;
-  bool operator==(const Name& other) const {
-    return name == other.name && index == other.index;
-  }
+  bool operator==(const Name& other) const { return name == other.name && index == other.index; }
 };
 
 std::vector<Name> names(const std::vector<HashedName>& table) {

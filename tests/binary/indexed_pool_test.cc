@@ -79,15 +79,26 @@ TEST(IndexedPoolTest, TextEncodings) {
   const Case cases[] = {
       {"characters", "ab \xE3\x81\x82", {kA, kB, 0, kHiraganaA, kEnd}},
       {"empty text", "", {kEnd}},
-      {"CR LF is two breaks, LF at the end one", "a\r\nb\n", {kA, kBreak, kBreak, kB, kBreak, kEnd}},
+      {"CR LF is two breaks, LF at the end one",
+       "a\r\nb\n",
+       {kA, kBreak, kBreak, kB, kBreak, kEnd}},
       {"doubled brace", "{{a", {kOpen, kA, kEnd}},
       {"lone closing brace", "a}", {kA, kClose, kEnd}},
       {"unclosed placeholder", "{abc", {kOpen, kA, kB, kC, kEnd}},
       {"placeholders", "a{}b{0}", {kA, kHolder, kB, 0xE000, kHolder, kEnd}},
       {"placeholder items", "{f0>8X}", {0xE108, 0xE330, 0xE508, kHolder, kEnd}},
-      {"SUB takes the next queued placeholder", "\x1A" "a{+.2}", {0xE202, 0xE501, kHolder, kA, kEnd}},
-      {"SUB with nothing queued is dropped", "{}\x1A" "a\x1A", {kHolder, kA, kEnd}},
-      {"invalid bytes are skipped", "a\xFF\xC3" "b", {kA, kB, kEnd}},
+      {"SUB takes the next queued placeholder",
+       "\x1A"
+       "a{+.2}",
+       {0xE202, 0xE501, kHolder, kA, kEnd}},
+      {"SUB with nothing queued is dropped",
+       "{}\x1A"
+       "a\x1A",
+       {kHolder, kA, kEnd}},
+      {"invalid bytes are skipped",
+       "a\xFF\xC3"
+       "b",
+       {kA, kB, kEnd}},
       {"only breaks and placeholders", "\r\n{}", {kBreak, kBreak, kHolder, kEnd}},
   };
   for (const Case& c : cases) {
@@ -155,8 +166,8 @@ TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {
   std::string text;
   std::vector<uint16_t> storable;
   std::string expectedErr;
-  for (uint32_t position : {0x0u, 0xDFFFu, 0xE000u, 0xE5FFu, 0xE600u, 0xFFEFu, 0xFFF0u,
-                            0xFFFEu, 0xFFFFu, 70000u}) {
+  for (uint32_t position :
+       {0x0u, 0xDFFFu, 0xE000u, 0xE5FFu, 0xE600u, 0xFFEFu, 0xFFF0u, 0xFFFEu, 0xFFFFu, 70000u}) {
     const uint32_t c = 0x4E00 + position;
     std::string utf8;
     appendUtf8(utf8, c);

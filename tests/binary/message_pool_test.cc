@@ -44,14 +44,16 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
     const char* what;
     std::vector<std::vector<std::string_view>> texts;
     std::string pool;
-    std::vector<uint64_t> offsets;      // language by language
-    std::vector<uint32_t> offsetPool;   // identifier by identifier
+    std::vector<uint64_t> offsets;     // language by language
+    std::vector<uint32_t> offsetPool;  // identifier by identifier
   };
   const Case cases[] = {
-      {"empty later language shares", {{"Hello"}, {""}}, std::string("Hello\0", 6), {0, 0},
-       {0, 0}},
-      {"empty first language is a bare terminator", {{""}, {"x"}}, std::string("\0x\0", 3),
-       {0, 1}, {0, 1}},
+      {"empty later language shares", {{"Hello"}, {""}}, std::string("Hello\0", 6), {0, 0}, {0, 0}},
+      {"empty first language is a bare terminator",
+       {{""}, {"x"}},
+       std::string("\0x\0", 3),
+       {0, 1},
+       {0, 1}},
       {"bytes are stored unread", {{"{}\r\n\xFF"}}, std::string("{}\r\n\xFF\0", 6), {0}, {0}},
       {"equal texts are stored twice", {{"a", "a"}}, std::string("a\0a\0", 4), {0, 2}, {0, 2}},
       {"languages in turn, offsets by identifier",
@@ -59,8 +61,11 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
        std::string("A0\0B0\0A1\0B1\0", 12),
        {0, 3, 6, 9},
        {0, 6, 3, 9}},
-      {"shared offsets follow the first language", {{"aa", "b"}, {"", "c"}, {"d", ""}},
-       std::string("aa\0b\0c\0d\0", 9), {0, 3, 0, 5, 7, 3}, {0, 0, 7, 3, 5, 3}},
+      {"shared offsets follow the first language",
+       {{"aa", "b"}, {"", "c"}, {"d", ""}},
+       std::string("aa\0b\0c\0d\0", 9),
+       {0, 3, 0, 5, 7, 3},
+       {0, 0, 7, 3, 5, 3}},
       {"no languages", {}, "", {}, {}},
   };
   for (const Case& c : cases) {

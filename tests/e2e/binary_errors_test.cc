@@ -16,8 +16,7 @@ const char kSeedLine[] = "Using hash seed value: 0xA3F6C23E\n";
 TEST(BinaryErrors, CollidingIdentifiersFailBeforeAnyFile) {
   Sandbox box;
   // TITLE twice collides; three rows of one name give two adjacent pairs.
-  box.write("messages.csv",
-            "id,en\r\nTITLE,a\r\nHELLO,b\r\nTITLE,c\r\nHELLO,d\r\nHELLO,e\r\n");
+  box.write("messages.csv", "id,en\r\nTITLE,a\r\nHELLO,b\r\nTITLE,c\r\nHELLO,d\r\nHELLO,e\r\n");
   const auto run = box.run({"messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(kSeedLine));
@@ -78,9 +77,7 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
 
 // Sheets whose three outputs differ enough in size that a file-size limit of 1000 bytes
 // cuts exactly the one that is named.
-std::string sheetWithLongText() {
-  return "id,en\r\nHELLO," + std::string(2000, 'a') + "\r\n";
-}
+std::string sheetWithLongText() { return "id,en\r\nHELLO," + std::string(2000, 'a') + "\r\n"; }
 
 std::string sheetWithLongIdentifiers() {
   std::string sheet = "id,en\r\n";
@@ -114,12 +111,18 @@ std::vector<WriteErrorCase> writeErrorCases() {
   const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
   const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
   return {
-      {"msg.bin", sheetWithLongText(), kSeedLine + binaryLine,
-       "Error: Failed to output binary file: ./msg.bin\n", {"messages.csv"}},
-      {"msg_id_hash.inc", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
+      {"msg.bin",
+       sheetWithLongText(),
+       kSeedLine + binaryLine,
+       "Error: Failed to output binary file: ./msg.bin\n",
+       {"messages.csv"}},
+      {"msg_id_hash.inc",
+       sheetWithLongIdentifiers(),
+       kSeedLine + binaryLine + identifierLine,
        "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n",
        {"messages.csv", "msg.bin"}},
-      {"msg_lang_hash.inc", sheetWithLongLanguageNames(),
+      {"msg_lang_hash.inc",
+       sheetWithLongLanguageNames(),
        kSeedLine + binaryLine + identifierLine + languageLine,
        "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n",
        {"messages.csv", "msg.bin", "msg_id_hash.inc"}},

@@ -42,9 +42,15 @@ std::string defaultImage(const std::vector<uint32_t>& languages,
 
 std::string progress(const std::string& base) {
   return "Using hash seed value: 0xA3F6C23E\n"
-         "Output binary file: " + base + ".bin\n"
-         "Output message identifier list: " + base + "_id_hash.inc\n"
-         "Output language name list: " + base + "_lang_hash.inc\n"
+         "Output binary file: " +
+         base +
+         ".bin\n"
+         "Output message identifier list: " +
+         base +
+         "_id_hash.inc\n"
+         "Output language name list: " +
+         base +
+         "_lang_hash.inc\n"
          "Succeeded.\n";
 }
 
@@ -62,9 +68,9 @@ TEST(BinaryOutput, TypicalRunWritesTheFileAndBothHashLists) {
   EXPECT_EQ(run.err, "");
   // HELLO sorts first; its empty ja text shares the en text's offset.
   EXPECT_EQ(box.read("msg.bin"),
-            defaultImage({0xCD8AF8FD, 0xF679F067}, {0x5B4B101E, 0xBB24BA78}, {0, 0, 3, 9},
-                         std::string("Hi\0Title\0\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB\0",
-                                     22)));
+            defaultImage(
+                {0xCD8AF8FD, 0xF679F067}, {0x5B4B101E, 0xBB24BA78}, {0, 0, 3, 9},
+                std::string("Hi\0Title\0\xE3\x82\xBF\xE3\x82\xA4\xE3\x83\x88\xE3\x83\xAB\0", 22)));
   EXPECT_EQ(box.read("msg_id_hash.inc"), nl("HELLO = 0x5B4B101E,\nTITLE = 0xBB24BA78,\n"));
   EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0xCD8AF8FD,\nja = 0xF679F067,\n"));
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv", "msg.bin", "msg_id_hash.inc",
@@ -129,9 +135,8 @@ TEST(BinaryOutput, CommentRowsEmptyIdentifiersAndNamelessColumns) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const uint32_t hashX = 0xE2F1C80D;  // "#x" with the default seed
-  EXPECT_EQ(box.read("msg.bin"),
-            defaultImage({0xCD8AF8FD, hashX}, {0x5B4B101E, 0xBB24BA78}, {0, 0, 2, 4},
-                         std::string("H\0T\0X\0", 6)));
+  EXPECT_EQ(box.read("msg.bin"), defaultImage({0xCD8AF8FD, hashX}, {0x5B4B101E, 0xBB24BA78},
+                                              {0, 0, 2, 4}, std::string("H\0T\0X\0", 6)));
   EXPECT_EQ(box.read("msg_id_hash.inc"), nl("HELLO = 0x5B4B101E,\nTITLE = 0xBB24BA78,\n"));
   EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0xCD8AF8FD,\n#x = 0xE2F1C80D,\n"));
 }
@@ -148,9 +153,9 @@ TEST(BinaryOutput, HashSeedChangesTagsHashesAndOrder) {
                         "Succeeded.\n"));
   // With this seed TITLE (0x222641E9) sorts before HELLO (0x32543B0B), so its text comes
   // first in the pool too.
-  EXPECT_EQ(box.read("msg.bin"), image(0x811C9DC5, 0x5B97F0EC, {0x411A658A},
-                                       {0x222641E9, 0x32543B0B}, {0, 6},
-                                       std::string("Title\0Hi\0", 9), 0x2A64A59A));
+  EXPECT_EQ(box.read("msg.bin"),
+            image(0x811C9DC5, 0x5B97F0EC, {0x411A658A}, {0x222641E9, 0x32543B0B}, {0, 6},
+                  std::string("Title\0Hi\0", 9), 0x2A64A59A));
   EXPECT_EQ(box.read("msg_id_hash.inc"), nl("TITLE = 0x222641E9,\nHELLO = 0x32543B0B,\n"));
   EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0x411A658A,\n"));
 }
@@ -162,7 +167,8 @@ std::vector<uint32_t> codePoints(const std::string& utf8) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
     const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    for (int k = 1; k < length; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     result.push_back(c);
     i += static_cast<size_t>(length);
   }
@@ -206,10 +212,8 @@ TEST(BinaryOutput, EverySheetEncodingGivesTheSameFiles) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"UTF-8 with a mark", "\xEF\xBB\xBF" + sheet},
-      {"UTF-16LE", encode(sheet, 2, false)},
-      {"UTF-16BE", encode(sheet, 2, true)},
-      {"UTF-32LE", encode(sheet, 4, false)},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF" + sheet}, {"UTF-16LE", encode(sheet, 2, false)},
+      {"UTF-16BE", encode(sheet, 2, true)},          {"UTF-32LE", encode(sheet, 4, false)},
       {"UTF-32BE", encode(sheet, 4, true)},
   };
   for (const Case& c : cases) {
@@ -230,12 +234,15 @@ TEST(BinaryOutput, OutputDirectoryAndPrefixMakeTheBaseName) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::string dir;       // where the files land, relative to the sandbox
-    std::string prefix;    // their names' start
-    std::string shown;     // the base name the messages show
+    std::string dir;     // where the files land, relative to the sandbox
+    std::string prefix;  // their names' start
+    std::string shown;   // the base name the messages show
   };
   const Case cases[] = {
-      {"directory without separator", {"-o", "out", "-p", "game"}, "out", "game",
+      {"directory without separator",
+       {"-o", "out", "-p", "game"},
+       "out",
+       "game",
        "out" + sep() + "game"},
       {"directory with separator", {"-o", "out/", "-p", "game"}, "out", "game", "out/game"},
       {"prefix with a subdirectory", {"-p", "sub/msg"}, "sub", "msg", "./sub/msg"},

@@ -14,7 +14,9 @@ namespace {
 constexpr uint32_t kMagic = 0x3BA5E2D0;  // "FontMetrics" with the fixed seed
 
 std::string le16(uint16_t v) { return {static_cast<char>(v), static_cast<char>(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v)) + le16(static_cast<uint16_t>(v >> 16)); }
+std::string le32(uint32_t v) {
+  return le16(static_cast<uint16_t>(v)) + le16(static_cast<uint16_t>(v >> 16));
+}
 
 // A metrics file: its header (with 20 bytes the tool carries unread) and one 44-byte record
 // per code point.
@@ -74,8 +76,8 @@ TEST(IndexedStrings, WholeFileByteForByte) {
   EXPECT_EQ(run.err, "");
   const std::string pool =
       units({3, 4, 2, 0, 0xFFF1, 1, 0xFFF0, 0xFFF0, 0xFFFF}) +  // en HELLO at 0
-      units({0xE108, 0xE330, 0xE508, 0xFFF1, 0xFFFF}) +          // en TITLE at 18
-      units({5, 6, 0xE000, 0xFFF1, 0xFFFF});                     // ja HELLO at 28
+      units({0xE108, 0xE330, 0xE508, 0xFFF1, 0xFFFF}) +         // en TITLE at 18
+      units({5, 6, 0xE000, 0xFFF1, 0xFFFF});                    // ja HELLO at 28
   // The empty ja TITLE shares the en text at 18.
   EXPECT_EQ(box.read("msg.bin"), indexedImage({0xCD8AF8FD, 0xF679F067}, {0x5B4B101E, 0xBB24BA78},
                                               {0, 28, 18, 18}, pool));
@@ -110,13 +112,18 @@ TEST(IndexedStrings, RefusedMetricsFiles) {
   const Case cases[] = {
       {"empty file", "", {}, progress, notMetrics + failed},
       {"shorter than the magic", "\xD0\xE2\xA5", {}, progress, notMetrics + failed},
-      {"revision 1", metrics(kMagic, 1, 0, {}), {}, progress,
+      {"revision 1",
+       metrics(kMagic, 1, 0, {}),
+       {},
+       progress,
        "Error: An unsupported revision of the metrics file has been specified: font.bin\n" +
            failed},
       // The magic always uses the fixed seed, whatever the run's seed is.
-      {"magic of the run's own seed", metrics(0x4BB2AE65, 0, 0, {}),
+      {"magic of the run's own seed",
+       metrics(0x4BB2AE65, 0, 0, {}),
        {"--hash-seed", "0x811C9DC5"},
-       "Using hash seed value: 0x811C9DC5\n" + std::string(kMetricsLine), notMetrics + failed},
+       "Using hash seed value: 0x811C9DC5\n" + std::string(kMetricsLine),
+       notMetrics + failed},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -154,10 +161,12 @@ TEST(IndexedStrings, CharactersTheFontCannotGive) {
       {"count 0: every occurrence", metrics(kMagic, 0, 0, {}), "a{}b\r\na",
        "Error: Unregistered character detected.: a (U+0061)\n"
        "Error: Unregistered character detected.: b (U+0062)\n"
-       "Error: Unregistered character detected.: a (U+0061)\n" + failed},
+       "Error: Unregistered character detected.: a (U+0061)\n" +
+           failed},
       {"count 10 with two records hides both", metrics(kMagic, 0, 10, {'a', 'b'}), "ab",
        "Error: Unregistered character detected.: a (U+0061)\n"
-       "Error: Unregistered character detected.: b (U+0062)\n" + failed},
+       "Error: Unregistered character detected.: b (U+0062)\n" +
+           failed},
       {"positions on reserved codes or beyond 16 bits", fontOf(large),
        // Positions 0 and 0xDFFF are stored; 0xE000, 0xFFF0, 0xFFFF and 70000 are not.
        "\xE4\xB8\x80\xF0\x92\xB8\x80\xF0\x92\xB7\xBF\xF0\x94\xB7\xB0\xF0\x94\xB7\xBF"
@@ -166,7 +175,8 @@ TEST(IndexedStrings, CharactersTheFontCannotGive) {
        "Error: Glyph index cannot be stored: \xF0\x94\xB7\xB0 (U+14DF0)\n"
        "Error: Glyph index cannot be stored: \xF0\x94\xB7\xBF (U+14DFF)\n"
        "Error: Glyph index cannot be stored: \xF0\x95\xBD\xB0 (U+15F70)\n"
-       "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" + failed},
+       "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" +
+           failed},
   };
   for (const Case& c : cases) {
     Sandbox box;
