@@ -213,13 +213,25 @@ std::vector<std::string> Sandbox::files(const std::string& relative) const {
 
 Run Sandbox::run(const std::vector<std::string>& args, const std::vector<std::string>& env,
                  long long fileSizeLimit) const {
-  Run result;
   std::vector<std::string> argv = runnerWords();
   const bool underRunner = !argv.empty();
   argv.push_back(executable().string());
-  argv.insert(argv.end(), args.begin(), args.end());
-  const std::string program = findProgram(argv[0]);
   std::vector<std::string> environment = childEnvironment(env, underRunner);
+  if (underRunner && fileSizeLimit > 0) {
+    // A runner's server started by a limited run inherits the limit and fails its own
+    // writes; one unlimited run first leaves a server up for the limited one to use.
+    std::vector<std::string> warmUp = argv;
+    warmUp.push_back("-v");
+    execute(warmUp, environment, 0);
+  }
+  argv.insert(argv.end(), args.begin(), args.end());
+  return execute(argv, environment, fileSizeLimit);
+}
+
+Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> environment,
+                     long long fileSizeLimit) const {
+  Run result;
+  const std::string program = findProgram(argv[0]);
   // Everything the child needs is built before fork: after it only async-signal-safe calls.
   std::vector<char*> argvPointers = pointers(argv);
   std::vector<char*> envPointers = pointers(environment);

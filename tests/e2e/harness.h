@@ -44,10 +44,16 @@ class Sandbox {
   // an entry "NAME" without '=' removes that variable.
   // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes) with SIGXFSZ ignored; the
   // console output is read through pipes, so the limit applies to the tool's files only.
+  // Under a runner the tool is first started once without a limit, so that the runner's
+  // server (Wine's) is up and does not inherit the limit.
   Run run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
           long long fileSizeLimit = 0) const;
 
  private:
+  // Starts argv[0] (searched in PATH) with exactly this environment and waits for it.
+  Run execute(std::vector<std::string> argv, std::vector<std::string> environment,
+              long long fileSizeLimit) const;
+
   std::filesystem::path dir_;
 };
 
