@@ -40,6 +40,10 @@ struct MessageText {
   uint32_t offset = 0;
 };
 
+// Writes "<indent><name> = 0xHHHHHHHH,\n" for every entry, in table order: the lines of the
+// hash list include files and of their replace commands.
+void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent);
+
 class BinaryGenerator : public TextReplaceCommandProcessor {
  public:
   BinaryGenerator() = default;

@@ -8,26 +8,6 @@
 
 namespace korvane {
 
-namespace {
-
-// " = 0x" + eight digits + ",\n", built by hand: a list of many thousand identifiers
-// should not cost a formatted print per line.
-void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  char tail[] = " = 0x00000000,\n";
-  constexpr size_t kFirstDigit = 5;
-  for (const HashedName& entry : entries) {
-    for (size_t i = 0; i < 8; ++i) {
-      tail[kFirstDigit + i] = kDigits[(entry.hash >> (28 - 4 * i)) & 0xF];
-    }
-    out.write(indent);
-    out.write(entry.name);
-    out.write(tail, sizeof tail - 1);
-  }
-}
-
-}  // namespace
-
 bool BinaryGenerator::processCommand(File& out, const TextReplaceCommand& command,
                                      const std::filesystem::path& fileToReplace) {
   switch (command.command) {

@@ -6,29 +6,28 @@
 
 namespace korvane {
 
-namespace {
-
-void appendHex8(std::string& out, uint32_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 0xF]);
+void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent) {
+  // " = 0x" + eight digits + ",\n", built by hand: a list of many thousand identifiers
+  // should not cost a formatted print per line.
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char tail[] = " = 0x00000000,\n";
+  constexpr size_t kFirstDigit = 5;
+  for (const HashedName& entry : entries) {
+    for (size_t i = 0; i < 8; ++i) {
+      tail[kFirstDigit + i] = kDigits[(entry.hash >> (28 - 4 * i)) & 0xF];
+    }
+    out.write(indent);
+    out.write(entry.name);
+    out.write(tail, sizeof tail - 1);
+  }
 }
-
-}  // namespace
 
 bool BinaryGenerator::writeHashList(const std::filesystem::path& path,
                                     const std::vector<HashedName>& entries) {
   // Text mode: the platform's line end goes after every line.
   File file;
   if (!openFile(file, path, "w")) return false;
-  std::string line;
-  for (const HashedName& entry : entries) {
-    line.clear();
-    line.append(entry.name);
-    line.append(" = 0x");
-    appendHex8(line, entry.hash);
-    line.append(",\n");
-    file.write(line);
-  }
+  writeHashLines(file, entries, {});
   if (!file.close()) {
     // A list cut short would still compile, with names missing: leave none instead.
     removeWrittenFile(path);
