@@ -284,6 +284,31 @@ TEST(Driver, TheUserLanguageComesFromTheLocaleEnvironment) {
   }
 }
 
+TEST(Driver, ArgumentsReachTheMessagesIntact) {
+  // Outside the ANSI code page on Windows: only the wide command line still holds them.
+  for (const Console& console : kConsoles) {
+    SCOPED_TRACE(console.name);
+    if (onWindows() && console.japanese && !hostHasLocale(console.env[0].c_str() + 7)) {
+      continue;  // Wine decodes arguments by a codeset only the C library's locale gives
+    }
+    Sandbox box;
+    const auto run = box.run({"--hash-seed", "日本語", "in.csv"}, console.env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: " + shown(console, kBadSeed, "日本語") + nl("\n"));
+  }
+}
+
+TEST(Driver, AnArgumentShiftJisCannotTakeFallsBackToEnglish) {
+  if (onWindows()) GTEST_SKIP() << "Windows arguments are always valid wide text";
+  Sandbox box;
+  const auto run = box.run({"--hash-seed", "\xff", "in.csv"}, {"LC_ALL=ja_JP.SJIS"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Invalid hash seed value specified: \xff\n");
+  // A UTF-8 console passes the bytes through in the Japanese text.
+  const auto utf8 = box.run({"--hash-seed", "\xff", "in.csv"}, {"LC_ALL=ja_JP.UTF-8"});
+  EXPECT_EQ(utf8.err, "Error: ハッシュ値の指定が不正です: \xff\n");
+}
+
 TEST(Driver, SourceOutputWithMetricsWarnsFirst) {
   for (const Console& console : kConsoles) {
     SCOPED_TRACE(console.name);
