@@ -121,7 +121,7 @@ std::string pathToUtf8(const std::filesystem::path& path) {
 bool isPortableFileNameComponent(std::string_view name) {
   for (char c : name) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return false;
+    if (byte < 0x20) return false;  // the control characters Windows names cannot hold
     switch (c) {
       case '/':
       case '\\':
