@@ -1,14 +1,16 @@
 #pragma once
 // The format strings of console messages: "{...}" placeholders filled from typed arguments.
+// The engine itself is the one applications use (korvane/format.h); here are the tool's
+// owning arguments and its string-returning entry points.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvane {
+#include "korvane/format.h"
 
-enum class FormatArgKind : uint8_t { None = 0, Int = 1, UInt = 2, Float = 3, Bool = 4, String = 5, Hex = 6 };
+namespace korvane {
 
 // One argument of a format string; `value` holds numbers (a Float as its bit pattern).
 struct FormatArg {
@@ -23,25 +25,6 @@ FormatArg argFloat(float value);
 FormatArg argBool(bool value);
 FormatArg argString(std::string_view text);
 FormatArg argHex(uint64_t value);
-
-// One parsed placeholder.
-struct FormatSpec {
-  bool valid = false;
-  int32_t argIndex = -1;
-  int32_t width = 0;
-  int32_t precision = -1;
-  bool grouping = false;
-  bool showPlus = false;
-  char fill = ' ';
-  bool keepIndex = false;
-  int32_t hexMode = 0;  // 0 decimal, 1 upper-case hexadecimal, 2 lower-case
-  int32_t hexDigits = 0;
-};
-
-// Resets `spec`, then parses a placeholder at `pos`: returns the position after its "}" with
-// `spec.valid` set, or the position of the one byte to copy literally. The text ends at its
-// end or at its first NUL byte.
-size_t parsePlaceholder(FormatSpec& spec, std::string_view text, size_t pos);
 
 // Expands `pattern` with `args`; never fails ("<!OOR!>" for a missing argument).
 std::string formatMessage(std::string_view pattern, const std::vector<FormatArg>& args);
