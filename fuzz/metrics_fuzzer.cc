@@ -86,6 +86,12 @@ uint32_t codePointAt(const GlyphTable& table, uint64_t position) {
   return position < table.stored ? table.glyphs[position].codePoint : 0;
 }
 
+// A glyph position shares the 16-bit units with the placeholder items (0xE000 to 0xE5FF)
+// and the codes from 0xFFF0 up; only the rest can stand for a glyph.
+bool storablePosition(uint64_t position) {
+  return position < 0xE000 || (position > 0xE5FF && position < 0xFFF0);
+}
+
 // What one text must encode to, or false when the model does not cover it (ill-formed
 // UTF-8), with `storable` cleared when a character of it has no storable glyph position.
 bool expectedUnits(std::string_view text, const GlyphTable& table, std::vector<uint16_t>& units,
@@ -128,7 +134,7 @@ bool expectedUnits(std::string_view text, const GlyphTable& table, std::vector<u
       substitute();
     } else {
       const uint64_t position = findGlyphPosition(table, c);
-      if (position == kNoGlyphPosition || !isStorableGlyphPosition(position)) {
+      if (position == kNoGlyphPosition || !storablePosition(position)) {
         storable = false;
       } else {
         fuzz::check(codePointAt(table, position) == c,
@@ -140,8 +146,6 @@ bool expectedUnits(std::string_view text, const GlyphTable& table, std::vector<u
   units.push_back(0xFFFF);
   return true;
 }
-
-bool isReservedUnit(uint16_t unit) { return (unit >= 0xE000 && unit <= 0xE5FF) || unit >= 0xFFF0; }
 
 void checkReader(const BinaryGenerator& generator, std::string_view file) {
   const GlyphTable table = generator.glyphTable();
@@ -258,13 +262,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         continue;
       }
       fuzz::check(offset % 2 == 0 && offset < pool.size(), "a text's offset is off the pool");
+      // The application reads the units without the texts: placeholder items come in runs
+      // of at most six that a placeholder code ends, and no other reserved code occurs.
       std::vector<uint16_t> units;
+      size_t items = 0;
       for (uint64_t at = offset;; at += 2) {
         fuzz::check(at + 1 < pool.size(), "a text runs off the end of the pool");
         const uint16_t unit = unitAt(at);
         units.push_back(unit);
+        const bool item = unit >= 0xE000 && unit <= 0xE5FF;
+        fuzz::check(items == 0 || item || unit == 0xFFF1,
+                    "placeholder items are not ended by a placeholder code");
+        items = item ? items + 1 : 0;
+        fuzz::check(items <= 6, "a placeholder has more than six items");
         if (unit == 0xFFFF) break;
-        if (isReservedUnit(unit)) continue;
+        fuzz::check(unit < 0xFFF2, "a reserved code that means nothing");
+        if (item || unit >= 0xFFF0) continue;
         fuzz::check(unit < table.count &&
                         findGlyphPosition(table, codePointAt(table, unit)) == unit,
                     "a glyph unit points at a record the search would not find");

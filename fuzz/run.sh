@@ -42,9 +42,10 @@ for name in "$@"; do
   status=0
   # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash. The tool's
   # own console messages are discarded (-close_fd_mask); libFuzzer and the sanitizers
-  # report on a stream of their own.
+  # report on a stream of their own. Slow inputs (a metrics file of 57,344 glyphs) get less
+  # of the time than fast ones.
   "$build/${name}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -close_fd_mask=3 \
+    -close_fd_mask=3 -entropic_scale_per_exec_time=1 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1 ||
     status=$?
   summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
