@@ -309,16 +309,23 @@ TEST(Driver, AnArgumentShiftJisCannotTakeFallsBackToEnglish) {
   EXPECT_EQ(utf8.err, "Error: ハッシュ値の指定が不正です: \xff\n");
 }
 
-TEST(Driver, SourceOutputWithMetricsWarnsFirst) {
+TEST(Driver, SourceOutputWithMetricsWarnsAndGoesOn) {
+  const Message kIdentifierList = {"Output message identifier list: {}",
+                                   "メッセージIDリストを出力: {}"};
+  const Message kMessageTable = {"Output message table: {}", "メッセージテーブルを出力: {}"};
+  const Message kSucceeded = {"Succeeded.", "成功．"};
   for (const Console& console : kConsoles) {
     SCOPED_TRACE(console.name);
     Sandbox box;
-    box.write("messages.csv", "id,en\nHELLO,Hi\n");
-    const auto run = box.run({"-s", "-m", "font.bin", "messages.csv"}, console.env);
-    const std::string warning = "Warning: " + shown(console, kNoIndexedSource) + nl("\n");
-    EXPECT_EQ(run.err.substr(0, warning.size()), warning);
+    box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
     // The metrics file is not used, so its absence is no error.
-    EXPECT_EQ(run.err.find("font.bin"), std::string::npos) << run.err;
+    const auto run = box.run({"-s", "-m", "font.bin", "messages.csv"}, console.env);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Warning: " + shown(console, kNoIndexedSource) + nl("\n"));
+    EXPECT_EQ(run.out, shown(console, kIdentifierList, "./msg_id.inc") + nl("\n") +
+                           shown(console, kMessageTable, "./msg_en.inc") + nl("\n") +
+                           shown(console, kSucceeded) + nl("\n"));
+    EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv", "msg_en.inc", "msg_id.inc"}));
   }
 }
 
