@@ -55,8 +55,8 @@ bool isAbsence(DWORD error) {
 std::wstring finalPath(HANDLE handle) {
   std::wstring result(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = GetFinalPathNameByHandleW(handle, &result[0],
-                                                   static_cast<DWORD>(result.size()), 0);
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, &result[0], static_cast<DWORD>(result.size()), 0);
     if (length == 0) return std::wstring();
     if (length < result.size()) {
       result.resize(length);
@@ -83,9 +83,8 @@ bool isFoundUnderItsOwnName(HANDLE file, const std::filesystem::path& path) {
   expected += path.filename().native();
   if (expected.size() > static_cast<size_t>(INT_MAX)) return false;
   // File names compare without regard to case, as the file system does.
-  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()),
-                              filePath.c_str(), static_cast<int>(filePath.size()),
-                              TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), filePath.c_str(),
+                              static_cast<int>(filePath.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -171,17 +170,16 @@ bool removeWrittenFile(const std::filesystem::path& path) {
     // Wine answers no attributes for a device reached through a link; the handle tells.
   } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     // A link is removed as the link; what it points at is left alone.
-    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name)
-                                                                       : DeleteFileW(name);
+    const BOOL removed =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name) : DeleteFileW(name);
     return removed || isAbsence(GetLastError());
   } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return true;
   }
   // Device names such as NUL or COM1 answer the attribute query like files; only a file on a
   // disk is one the tool can have written.
-  const HANDLE handle =
-      CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return isAbsence(GetLastError());
   const DWORD type = GetFileType(handle);
   const bool ownName = type == FILE_TYPE_DISK && isFoundUnderItsOwnName(handle, path);

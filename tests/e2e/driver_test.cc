@@ -59,16 +59,17 @@ struct Message {
 };
 
 const Message kInputMissing = {"Input file is not specified.", "入力ファイルが未指定です．"};
-const Message kBadSeed = {"Invalid hash seed value specified: {}", "ハッシュ値の指定が不正です: {}"};
+const Message kBadSeed = {"Invalid hash seed value specified: {}",
+                          "ハッシュ値の指定が不正です: {}"};
 const Message kTwoInputs = {"Multiple input files are specified.",
                             "入力ファイルが複数指定されています．"};
-const Message kNoIndexedSource = {
-    "The source code output does not support indexed strings.",
-    "ソースコードでの出力はインデックス文字列に対応していません．"};
+const Message kNoIndexedSource = {"The source code output does not support indexed strings.",
+                                  "ソースコードでの出力はインデックス文字列に対応していません．"};
 const Message kValueMissing = {"Parameters is missing: {}", "パラメータが不足しています: {}"};
 
 // The message as this console shows it, its one placeholder filled with `argument`.
-std::string shown(const Console& console, const Message& message, const std::string& argument = "") {
+std::string shown(const Console& console, const Message& message,
+                  const std::string& argument = "") {
   std::string text = console.japanese ? message.japanese : message.english;
   const size_t placeholder = text.find("{}");
   if (placeholder != std::string::npos) text.replace(placeholder, 2, argument);
@@ -98,7 +99,8 @@ const UsageLine kUsage[] = {
      "未指定の場合はカレントディレクトリが指定されます．"},
     {0, "", 0, ""},
     {4, "-p or --prefix:", 4, "-p or --prefix:"},
-    {8, "Specifies the prefix of the output file.", 8, "出力ファイルのプリフィックスを指定します．"},
+    {8, "Specifies the prefix of the output file.", 8,
+     "出力ファイルのプリフィックスを指定します．"},
     {8, "If not specified, \"msg\" will be specified.", 8, "未指定の場合は\"msg\"が指定されます．"},
     {0, "", 0, ""},
     {4, "-m or --metrics:", 4, "-m or --metrics:"},

@@ -4,14 +4,13 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,8 +81,8 @@ bool passedThrough(const std::string& name, bool underRunner) {
   // prints or writes.
   static const char* const kAlways[] = {"ASAN_OPTIONS",      "UBSAN_OPTIONS", "LSAN_OPTIONS",
                                         "LLVM_PROFILE_FILE", "LOCPATH",       "TMPDIR"};
-  static const char* const kRunner[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR",
-                                        "USER", "LOGNAME"};
+  static const char* const kRunner[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "USER",
+                                        "LOGNAME"};
   for (const char* always : kAlways) {
     if (name == always) return true;
   }
@@ -260,8 +259,7 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
     dup2(errPipe[1], 2);
     if (chdir(directory.c_str()) != 0) _exit(126);
     if (fileSizeLimit > 0) {
-      const rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                            static_cast<rlim_t>(fileSizeLimit)};
+      const rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
       // Ignored, a write past the limit fails with EFBIG instead of killing the tool.
       signal(SIGXFSZ, SIG_IGN);
@@ -292,7 +290,8 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
   bool exited = false;
   while (!exited) {
     // A pipe at its end is left out, or poll would report it again and again.
-    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
+                     {errOpen ? errPipe[0] : -1, POLLIN, 0}};
     poll(fds, 2, outOpen || errOpen ? 20 : 1);
     if (outOpen) outOpen = drain(outPipe[0], result.out);
     if (errOpen) errOpen = drain(errPipe[0], result.err);

@@ -1,9 +1,8 @@
 // The POSIX file layer: buffered writes that report every failure, the size test that only
 // regular files pass, and removal that never reaches past a link or into a special file.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +136,7 @@ TEST(PosixPaths, RemovalTakesFilesAndLinksButNothingBehindThem) {
     bool removed;  // false: left in place
   };
   const Case cases[] = {
-      {"file", true}, {"link", true}, {"device-link", true}, {"dangling", true},
+      {"file", true}, {"link", true},  {"device-link", true}, {"dangling", true},
       {"dir", false}, {"fifo", false}, {"missing", true},
   };
   for (const Case& c : cases) {
@@ -168,8 +167,8 @@ TEST(PosixPaths, LastComponentAsTyped) {
     const char* last;
   };
   const Case cases[] = {
-      {"msg.h", "msg.h"},       {"dir/msg.h", "msg.h"}, {"dir\\msg.h", "msg.h"},
-      {"a/b\\msg.h", "msg.h"},  {"C:msg.h", "msg.h"},   {"dir/", ""},
+      {"msg.h", "msg.h"},      {"dir/msg.h", "msg.h"}, {"dir\\msg.h", "msg.h"},
+      {"a/b\\msg.h", "msg.h"}, {"C:msg.h", "msg.h"},   {"dir/", ""},
       {"/abs/msg.h", "msg.h"},
   };
   for (const Case& c : cases) {
