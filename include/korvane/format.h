@@ -14,7 +14,15 @@
 
 namespace korvane {
 
-enum class FormatArgKind : uint8_t { None = 0, Int = 1, UInt = 2, Float = 3, Bool = 4, String = 5, Hex = 6 };
+enum class FormatArgKind : uint8_t {
+  None = 0,
+  Int = 1,
+  UInt = 2,
+  Float = 3,
+  Bool = 4,
+  String = 5,
+  Hex = 6
+};
 
 // One parsed placeholder.
 struct FormatSpec {

@@ -72,12 +72,7 @@ namespace {
   "    --help:\n"                                                          \
   "       このヘルプを表示します．"
 
-struct CatalogEntry {
-  const char* english;
-  const char* japanese;
-};
-
-constexpr CatalogEntry kCatalog[] = {
+constexpr CatalogText kCatalog[] = {
     {"Execute text replace: {} -> {}", "テキスト置換を実行: {} -> {}"},
     {"Failed to build message pool.", "メッセージプールの構築に失敗しました．"},
     {"Failed to build offset pool.", "オフセットプールの構築に失敗しました．"},
@@ -136,9 +131,9 @@ constexpr CatalogEntry kCatalog[] = {
 
 constexpr const char* kInvalidMessage = "** INVALID MESSAGE **";
 
-const char* pattern(int number, bool japanese) {
-  if (number < 0 || number >= static_cast<int>(std::size(kCatalog))) return kInvalidMessage;
-  return japanese ? kCatalog[number].japanese : kCatalog[number].english;
+const char* pattern(const CatalogText* catalog, size_t count, int number, bool japanese) {
+  if (number < 0 || static_cast<size_t>(number) >= count) return kInvalidMessage;
+  return japanese ? catalog[number].japanese : catalog[number].english;
 }
 
 void writeLine(FILE* stream, const char* prefix, std::string_view text) {
@@ -152,18 +147,37 @@ void writeLine(FILE* stream, const char* prefix, std::string_view text) {
 
 }  // namespace
 
-std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
-                       int codePage) {
-  std::string text = formatMessage(pattern(number, japanese), args);
+std::string getCatalogMessage(const CatalogText* catalog, size_t count, int number,
+                              const std::vector<FormatArg>& args, bool japanese, int codePage) {
+  std::string text = formatMessage(pattern(catalog, count, number, japanese), args);
   if (codePage != 932) return text;
   std::string converted;
   if (convertToShiftJis(text.data(), text.size(), converted)) return converted;
   // Arguments that are not UTF-8 cannot be shown in Shift_JIS: fall back to English, as is.
-  return formatMessage(pattern(number, false), args);
+  return formatMessage(pattern(catalog, count, number, false), args);
+}
+
+std::string getCatalogMessage(const CatalogText* catalog, size_t count, int number,
+                              const std::vector<FormatArg>& args) {
+  return getCatalogMessage(catalog, count, number, args, japaneseMessages == 1,
+                           multibyteCodePage());
+}
+
+std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
+                       int codePage) {
+  return getCatalogMessage(kCatalog, std::size(kCatalog), number, args, japanese, codePage);
 }
 
 std::string getMessage(int number, const std::vector<FormatArg>& args) {
   return getMessage(number, args, japaneseMessages == 1, multibyteCodePage());
+}
+
+void chooseMessageLanguage() {
+  // Japanese needs both the user's primary language (the low 10 bits of the language
+  // identifier) and a console that shows it: UTF-8 or Shift_JIS.
+  if ((userDefaultLanguage() & 0x3FF) != 0x11) return;
+  const int codePage = multibyteCodePage();
+  if (codePage == 65001 || codePage == 932) japaneseMessages = 1;
 }
 
 void printInfo(std::string_view text) { writeLine(stdout, "", text); }

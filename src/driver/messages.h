@@ -1,6 +1,7 @@
 #pragma once
 // The console message catalog: every text the tool shows, in English and Japanese.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,24 @@ std::string getMessage(int number, const std::vector<FormatArg>& args = {});
 // The same for a given language choice and code page (what the catalog does on every call).
 std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
                        int codePage);
+
+// One message of a catalog, in both console languages (UTF-8).
+struct CatalogText {
+  const char* english;
+  const char* japanese;
+};
+
+// getMessage over another program's catalog of `count` messages, by the same rules: the
+// chosen language, the same placeholders, the same console conversion and fallback.
+std::string getCatalogMessage(const CatalogText* catalog, size_t count, int number,
+                              const std::vector<FormatArg>& args = {});
+// The same for a given language choice and code page.
+std::string getCatalogMessage(const CatalogText* catalog, size_t count, int number,
+                              const std::vector<FormatArg>& args, bool japanese, int codePage);
+
+// Sets japaneseMessages from the user's language and the console's code page, as a program
+// of this project does once before it reads its command line.
+void chooseMessageLanguage();
 
 // Writes a text and a line feed to standard output.
 void printInfo(std::string_view text);
