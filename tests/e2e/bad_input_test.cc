@@ -34,8 +34,8 @@ Snapshot snapshot(const Sandbox& box) {
 
 // Outputs of an earlier run: a failing run must neither remove nor rewrite them.
 void writeStaleOutputs(const Sandbox& box) {
-  for (const char* name : {"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "msg_id.inc",
-                           "msg_en.inc"}) {
+  for (const char* name :
+       {"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "msg_id.inc", "msg_en.inc"}) {
     box.write(name, std::string("stale ") + name);
   }
 }
@@ -55,8 +55,8 @@ std::string metrics(uint32_t revision, uint32_t count, const std::vector<uint32_
 }
 
 // The start of a real PNG image: signature, then the IHDR chunk of a 1 x 1 picture.
-const std::string kPng("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1F\x15\xC4\x89",
-                       33);
+const std::string kPng(
+    "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1F\x15\xC4\x89", 33);
 
 // A fixture: a file with these bytes, a directory, or nothing at all under `name`.
 struct Fixture {
@@ -133,9 +133,10 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
       "Error: An unsupported revision of the metrics file has been specified: font.bin\n";
   // A header cut short is no error: what it leaves out reads as zero, so such a font has
   // no usable glyph, and the texts fail character by character.
-  const std::string noGlyphs = "Error: Unregistered character detected.: H (U+0048)\n"
-                               "Error: Unregistered character detected.: i (U+0069)\n"
-                               "Error: Failed to build message pool.\n";
+  const std::string noGlyphs =
+      "Error: Unregistered character detected.: H (U+0048)\n"
+      "Error: Unregistered character detected.: i (U+0069)\n"
+      "Error: Failed to build message pool.\n";
   const Case cases[] = {
       {"empty", file(""), notMetrics + failed},
       {"the magic alone", file(le32(kMetricsMagic)), noGlyphs},
@@ -208,8 +209,9 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
       const auto run = box.run(args);
       EXPECT_EQ(run.status, 1);
       // The binary file comes before the passes and stays; the hash lists are never due.
-      EXPECT_EQ(run.out,
-                output.binary ? nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n") : "");
+      EXPECT_EQ(run.out, output.binary
+                             ? nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n")
+                             : "");
       EXPECT_EQ(run.err, nl(c.err));
       Snapshot after = snapshot(box);
       if (output.binary) {

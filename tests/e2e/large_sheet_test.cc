@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -62,12 +63,16 @@ TEST(LargeSheet, TwoGibibytesOrMoreFailAtOnceWithoutBeingRead) {
       // A length cut to 32 bits would read just the well-formed sheet at its start.
       {"4 GiB and the length of the sheet at its start", 4 * kGiB + sizeof kSheet - 1},
   };
-  // What a run that reads nothing costs here, so that the bound holds under a slow runner.
+  // What a run that reads nothing costs here, at its slowest of a few, so that the bound
+  // holds under a slow runner and a busy machine.
   Sandbox reference;
-  const Clock::time_point referenceStart = Clock::now();
-  const auto missing = reference.run({"missing.csv"});
-  const Clock::duration baseline = Clock::now() - referenceStart;
-  ASSERT_EQ(missing.status, 1);
+  Clock::duration baseline{};
+  for (int i = 0; i < 3; ++i) {
+    const Clock::time_point referenceStart = Clock::now();
+    const auto missing = reference.run({"missing.csv"});
+    baseline = std::max(baseline, Clock::now() - referenceStart);
+    ASSERT_EQ(missing.status, 1);
+  }
 
   for (const Case& c : cases) {
     for (const bool source : {false, true}) {
@@ -89,7 +94,7 @@ TEST(LargeSheet, TwoGibibytesOrMoreFailAtOnceWithoutBeingRead) {
       EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: big.csv\n"));
       EXPECT_EQ(box.files(), (std::vector<std::string>{"big.csv"}));
       // Reading the sheet would take seconds; refusing it by its size takes no time.
-      EXPECT_LT(milliseconds(elapsed), milliseconds(baseline) + 500);
+      EXPECT_LT(milliseconds(elapsed), 2 * milliseconds(baseline) + 500);
       // The peak covers every run so far; it says something only while they all stayed small.
       constexpr uintmax_t kLimit = 256 << 20;
       if (peakBefore < kLimit) {

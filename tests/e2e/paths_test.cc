@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ const std::string kPrefix = "ゲーム";
 const std::string kFontName = "フォント 情報.bin";
 const std::string kInputDirectory = "入力 元";
 
-const char kSeedLine[] = "Using hash seed value: 0xA3F6C23E\n";
+const std::string kSeedLine = "Using hash seed value: 0xA3F6C23E";
 // "はい" in the ja column: two characters the font below holds.
 const char kSheet[] = "id,en,ja\r\nHELLO,Hi,\xE3\x81\xAF\xE3\x81\x84\r\nBYE,Bye,\r\n";
 
@@ -48,8 +49,17 @@ std::string font() {
 // The regular files of a directory of the sandbox with their bytes.
 FileMap contents(const Sandbox& box, const std::string& directory) {
   FileMap found;
-  for (const std::string& name : box.files(directory)) found[name] = box.read(directory + "/" + name);
+  for (const std::string& name : box.files(directory)) {
+    found[name] = box.read(directory + "/" + name);
+  }
   return found;
+}
+
+// Console lines, each ended by a line feed.
+std::string lines(std::initializer_list<std::string> texts) {
+  std::string joined;
+  for (const std::string& text : texts) joined += text + "\n";
+  return joined;
 }
 
 // The same files under other names, for comparing a run with a reference run.
@@ -98,15 +108,17 @@ TEST(Paths, BinaryOutputWithIndexedStringsUnderJapaneseNames) {
   const auto run = box.run({"-o", kOutputDirectory, "-p", kPrefix, "-m", kFontName, kSheetName});
   EXPECT_EQ(run.status, 0);
   const std::string base = kOutputDirectory + sep() + kPrefix;
-  EXPECT_EQ(run.out, nl(kSeedLine + ("Using metrics file: " + kFontName + "\n") +
-                        "Output binary file: " + base + ".bin\n" +
-                        "Output message identifier list: " + base + "_id_hash.inc\n" +
-                        "Output language name list: " + base + "_lang_hash.inc\n" + "Succeeded.\n"));
+  EXPECT_EQ(run.out,
+            nl(lines({kSeedLine, "Using metrics file: " + kFontName,
+                      "Output binary file: " + base + ".bin",
+                      "Output message identifier list: " + base + "_id_hash.inc",
+                      "Output language name list: " + base + "_lang_hash.inc", "Succeeded."})));
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(contents(box, kOutputDirectory),
-            renamed(contents(reference, "out"), {{"game.bin", kPrefix + ".bin"},
-                                                 {"game_id_hash.inc", kPrefix + "_id_hash.inc"},
-                                                 {"game_lang_hash.inc", kPrefix + "_lang_hash.inc"}}));
+  EXPECT_EQ(
+      contents(box, kOutputDirectory),
+      renamed(contents(reference, "out"), {{"game.bin", kPrefix + ".bin"},
+                                           {"game_id_hash.inc", kPrefix + "_id_hash.inc"},
+                                           {"game_lang_hash.inc", kPrefix + "_lang_hash.inc"}}));
 }
 
 TEST(Paths, SourceOutputNamesTablesAfterJapaneseLanguages) {
@@ -120,20 +132,22 @@ TEST(Paths, SourceOutputNamesTablesAfterJapaneseLanguages) {
   const std::string japanese = "日本語";
   const std::string sheet = kSheet;
   Sandbox box;
+  // The same rows, the ja column named in Japanese.
   box.write(kSheetName, "id,en," + japanese + sheet.substr(sheet.find("\r\n")));
   box.mkdir(kOutputDirectory);
   const auto run = box.run({"-s", "-o", kOutputDirectory, "-p", kPrefix, kSheetName});
   EXPECT_EQ(run.status, 0);
   const std::string base = kOutputDirectory + sep() + kPrefix;
-  EXPECT_EQ(run.out, nl("Output message identifier list: " + base + "_id.inc\n" +
-                        "Output message table: " + base + "_en.inc\n" +
-                        "Output message table: " + base + "_" + japanese + ".inc\n" +
-                        "Succeeded.\n"));
+  EXPECT_EQ(run.out,
+            nl(lines({"Output message identifier list: " + base + "_id.inc",
+                      "Output message table: " + base + "_en.inc",
+                      "Output message table: " + base + "_" + japanese + ".inc", "Succeeded."})));
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(contents(box, kOutputDirectory),
-            renamed(contents(reference, "out"), {{"game_id.inc", kPrefix + "_id.inc"},
-                                                 {"game_en.inc", kPrefix + "_en.inc"},
-                                                 {"game_ja.inc", kPrefix + "_" + japanese + ".inc"}}));
+  EXPECT_EQ(
+      contents(box, kOutputDirectory),
+      renamed(contents(reference, "out"), {{"game_id.inc", kPrefix + "_id.inc"},
+                                           {"game_en.inc", kPrefix + "_en.inc"},
+                                           {"game_ja.inc", kPrefix + "_" + japanese + ".inc"}}));
 }
 
 struct Output {
@@ -152,22 +166,25 @@ TEST(Paths, FilesToReplaceAndOutputNamesUnderJapaneseNames) {
     box.mkdir(kOutputDirectory);
     box.write(header, "$IF:BINARY$\n// \xE3\x81\xAF\xE3\x81\x84\n$ENDIF$\n");
     box.write(named, "$OUTPUT_NAME:生成 済み.h$\n$IF:SOURCE$\n");
-    std::vector<std::string> args = {"-o", kOutputDirectory, "-p", kPrefix, "--replace", header,
-                                     "--replace", named, kSheetName};
+    std::vector<std::string> args = {"-o",   kOutputDirectory, "-p",  kPrefix,   "--replace",
+                                     header, "--replace",      named, kSheetName};
     if (!output.binary) args.insert(args.begin(), "-s");
     const auto run = box.run(args);
     EXPECT_EQ(run.status, 0);
     const std::string into = kOutputDirectory + sep();
-    std::string progress;
-    if (output.binary) progress = kSeedLine + ("Output binary file: " + into + kPrefix + ".bin\n");
-    EXPECT_EQ(run.out, nl(progress + "Execute text replace: " + header + " -> " + into +
-                          "ヘッダ ファイル.h\n" + "Execute text replace: " + named + " -> " + into +
-                          "生成 済み.h\n" + "Succeeded.\n"));
+    const std::string progress =
+        output.binary ? lines({kSeedLine, "Output binary file: " + into + kPrefix + ".bin"}) : "";
+    EXPECT_EQ(run.out,
+              nl(progress +
+                 lines({"Execute text replace: " + header + " -> " + into + "ヘッダ ファイル.h",
+                        "Execute text replace: " + named + " -> " + into + "生成 済み.h",
+                        "Succeeded."})));
     EXPECT_EQ(run.err, "");
     const std::string binary = output.binary ? "1" : "0";
     const std::string source = output.binary ? "0" : "1";
     FileMap expected = {
-        {"ヘッダ ファイル.h", nl("#if " + binary + "   /* auto generated: IF:BINARY */\n"
+        {"ヘッダ ファイル.h", nl("#if " + binary +
+                                 "   /* auto generated: IF:BINARY */\n"
                                  "// \xE3\x81\xAF\xE3\x81\x84\n#endif  /* auto generated */\n")},
         {"生成 済み.h", nl("#if " + source + "   /* auto generated: IF:SOURCE */\n")},
     };
@@ -193,9 +210,10 @@ TEST(Paths, AJapaneseFileReplacedIntoItsOwnDirectoryGetsTheSuffix) {
     const auto run = box.run(args);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string progress =
-        output.binary ? std::string(kSeedLine) + "Output binary file: ./msg.bin\n" : "";
-    EXPECT_EQ(run.out, nl(progress + "Execute text replace: " + name + " -> ./" + name +
-                          ".replaced\nSucceeded.\n"));
+        output.binary ? lines({kSeedLine, "Output binary file: ./msg.bin"}) : "";
+    EXPECT_EQ(run.out,
+              nl(progress + lines({"Execute text replace: " + name + " -> ./" + name + ".replaced",
+                                   "Succeeded."})));
     EXPECT_EQ(box.read(name), "$IF:TRUE$\n");
     EXPECT_EQ(box.read(name + ".replaced"), nl("#if 1   /* auto generated: IF:TRUE */\n"));
   }
@@ -210,25 +228,35 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
   };
   const std::string missingDirectory = "無い 先" + sep() + kPrefix;
   const std::string header = kInputDirectory + "/ヘッダ ファイル.h";
-  const std::string metricsLine = "Using metrics file: " + kFontName + "\n";
-  const std::string binaryLine = "Output binary file: ./msg.bin\n";
   const Case cases[] = {
-      {"missing sheet", {"無い 表.csv"}, kSeedLine,
+      {"missing sheet",
+       {"無い 表.csv"},
+       lines({kSeedLine}),
        "Error: Failed to read CSV file: 無い 表.csv\n"},
-      {"missing sheet, source output", {"-s", "無い 表.csv"}, "",
+      {"missing sheet, source output",
+       {"-s", "無い 表.csv"},
+       "",
        "Error: Failed to read CSV file: 無い 表.csv\n"},
-      {"missing output directory", {"-o", "無い 先", "-p", kPrefix, kSheetName},
-       kSeedLine + ("Output binary file: " + missingDirectory + ".bin\n"),
+      {"missing output directory",
+       {"-o", "無い 先", "-p", kPrefix, kSheetName},
+       lines({kSeedLine, "Output binary file: " + missingDirectory + ".bin"}),
        "Error: Failed to output binary file: " + missingDirectory + ".bin\n"},
-      {"missing output directory, source output", {"-s", "-o", "無い 先", "-p", kPrefix, kSheetName},
+      {"missing output directory, source output",
+       {"-s", "-o", "無い 先", "-p", kPrefix, kSheetName},
        "Output message identifier list: " + missingDirectory + "_id.inc\n",
        "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n"},
-      {"metrics file that is not one", {"-m", kFontName, kSheetName}, kSeedLine + metricsLine,
+      {"metrics file that is not one",
+       {"-m", kFontName, kSheetName},
+       lines({kSeedLine, "Using metrics file: " + kFontName}),
        "Error: Could not recognize " + kFontName + " as a font metrics file.\n" +
            "Error: Failed to read font metrics: " + kFontName + "\n"},
-      {"missing file to replace", {"--replace", kInputDirectory + "/無い.h", kSheetName},
-       kSeedLine + binaryLine, "Error: Failed to read file: " + kInputDirectory + "/無い.h\n"},
-      {"unknown Japanese command", {"-s", "--replace", header, kSheetName}, "",
+      {"missing file to replace",
+       {"--replace", kInputDirectory + "/無い.h", kSheetName},
+       lines({kSeedLine, "Output binary file: ./msg.bin"}),
+       "Error: Failed to read file: " + kInputDirectory + "/無い.h\n"},
+      {"unknown Japanese command",
+       {"-s", "--replace", header, kSheetName},
+       "",
        "Error: " + header + ": 2: Unknown command name: 命令\n"},
   };
   for (const Case& c : cases) {
@@ -269,11 +297,11 @@ TEST(Paths, JapaneseConsolesQuoteJapaneseNames) {
     const std::vector<std::string> env = {std::string("LC_ALL=") + console.locale};
     const auto run = box.run({"-o", kOutputDirectory, "-p", kPrefix, kSheetName}, env);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, nl(shown("ハッシュのシード値: 0xA3F6C23E\n"
-                                "バイナリファイルを出力: " + base + ".bin\n"
-                                "メッセージIDリストを出力: " + base + "_id_hash.inc\n"
-                                "言語名リストを出力: " + base + "_lang_hash.inc\n"
-                                "成功．\n")));
+    EXPECT_EQ(run.out,
+              nl(shown(lines({"ハッシュのシード値: 0xA3F6C23E",
+                              "バイナリファイルを出力: " + base + ".bin",
+                              "メッセージIDリストを出力: " + base + "_id_hash.inc",
+                              "言語名リストを出力: " + base + "_lang_hash.inc", "成功．"}))));
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(box.files(kOutputDirectory),
               (std::vector<std::string>{kPrefix + ".bin", kPrefix + "_id_hash.inc",
@@ -281,7 +309,8 @@ TEST(Paths, JapaneseConsolesQuoteJapaneseNames) {
 
     const auto failed = box.run({"-s", "無い 表.csv"}, env);
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n"));
+    EXPECT_EQ(failed.err,
+              nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n"));
   }
 }
 
