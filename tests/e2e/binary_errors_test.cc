@@ -130,8 +130,6 @@ std::vector<WriteErrorCase> writeErrorCases() {
 }
 
 TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
-  // Under Wine the limit also binds a Wine server that the run starts, which dies of it.
-  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
   for (const WriteErrorCase& c : writeErrorCases()) {
     Sandbox box;
     box.write("messages.csv", c.sheet);

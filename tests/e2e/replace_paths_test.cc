@@ -183,8 +183,6 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
 }
 
 TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
-  // Under Wine the limit also binds the Wine server, which dies of it before the tool runs.
-  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
   for (const Output& output : kOutputs) {
     SCOPED_TRACE(output.name);
     Sandbox box;

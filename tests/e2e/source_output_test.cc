@@ -183,8 +183,6 @@ TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
 }
 
 TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
-  // Under Wine the limit also binds the Wine server, which dies of it before the tool runs.
-  if (onWindows()) GTEST_SKIP() << "a file size limit stops the Wine server itself";
   // 200 identifiers of 8 bytes make a list of 2 KB; each table line is far longer.
   std::string sheet = "id,en\r\n";
   std::string longText(400, 'x');
@@ -206,8 +204,8 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
     box.write("messages.csv", sheet);
     const auto run = box.run({"-s", "messages.csv"}, {}, c.limit);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, nl(c.out));
+    EXPECT_EQ(run.err, nl(c.err));
   }
 }
 
