@@ -10,9 +10,9 @@
 // - the reader accepts exactly the files with the magic and revision 0, and holds the
 //   declared count and every record the file supplies, byte for byte;
 // - every glyph unit in the pool points at a record with the code point it stands for; for
-//   texts of well-formed UTF-8 the units are exactly the characters, line breaks and
-//   placeholders of the text, and the pool fails exactly when one of its characters has no
-//   storable position;
+//   texts a sheet can hold (well-formed UTF-8 without NUL) the units are exactly the
+//   characters, line breaks and placeholders of the text, and the pool fails exactly when
+//   one of its characters has no storable position;
 // - on a sorted table the search finds exactly the code points the records hold;
 // - a failed pool leaves the generator's pool as it was.
 
@@ -92,12 +92,13 @@ bool storablePosition(uint64_t position) {
   return position < 0xE000 || (position > 0xE5FF && position < 0xFFF0);
 }
 
-// What one text must encode to, or false when the model does not cover it (ill-formed
-// UTF-8), with `storable` cleared when a character of it has no storable glyph position.
+// What one text must encode to, or false when the model does not cover it (a text no sheet
+// can hold), with `storable` cleared when a character of it has no storable glyph position.
 bool expectedUnits(std::string_view text, const GlyphTable& table, std::vector<uint16_t>& units,
                    bool& storable) {
-  text = text.substr(0, std::min(text.size(), text.find('\0')));  // the decoder stops there
-  if (!fuzz::isValidUtf8(text)) return false;
+  // A sheet's cells are well-formed UTF-8 without NUL bytes; other texts only have to
+  // encode without harm.
+  if (text.find('\0') != std::string_view::npos || !fuzz::isValidUtf8(text)) return false;
   std::vector<FormatSpec> specs;
   // First the placeholders, since a SUB byte of the text takes the next one in text order.
   for (size_t pos = 0; pos < text.size();) {
