@@ -80,9 +80,9 @@ bool HashNames::load(const std::filesystem::path& path, uint32_t seed) {
   }
   for (NamedHash& entry : entries) {
     if (hashName(entry.name, seed) != entry.hash) {
-      printError(getInspectMessage(kInspectNameMismatch, {argString(entry.name),
-                                                          argString(shownPath),
-                                                          argUInt(entry.hash), argUInt(seed)}));
+      printError(getInspectMessage(
+          kInspectNameMismatch,
+          {argString(entry.name), argString(shownPath), argUInt(entry.hash), argUInt(seed)}));
       return false;
     }
     names_.emplace(entry.hash, std::move(entry.name));

@@ -86,10 +86,9 @@ int inspect(const InspectOptions& options) {
   }
   MessageFile file;
   if (!file.open(image.data(), image.size())) {
-    printError(getInspectMessage(kInspectInvalid,
-                                 {argString(shownPath), argString(reasonText(file.error())),
-                                  argString(partText(file.errorPart())),
-                                  argUInt(file.errorOffset())}));
+    printError(getInspectMessage(
+        kInspectInvalid, {argString(shownPath), argString(reasonText(file.error())),
+                          argString(partText(file.errorPart())), argUInt(file.errorOffset())}));
     return 1;
   }
 
@@ -125,7 +124,8 @@ int inspect(const InspectOptions& options) {
       font = fontReader.glyphTable();
       uint16_t glyph = 0;
       if (findUnshownGlyph(file, font, glyph)) {
-        printError(getInspectMessage(kInspectGlyphNotShown, {argUInt(glyph), argString(metricsPath)}));
+        printError(
+            getInspectMessage(kInspectGlyphNotShown, {argUInt(glyph), argString(metricsPath)}));
         return 1;
       }
       sources.font = &font;
@@ -148,8 +148,8 @@ int inspect(const InspectOptions& options) {
 }  // namespace
 
 std::string inspectorVersionLine() {
-  return std::string(kInspectorName) + " version " + kToolVersion + " (compiled at " +
-         kBuildDate + " " + kBuildTime + ")\n";
+  return std::string(kInspectorName) + " version " + kToolVersion + " (compiled at " + kBuildDate +
+         " " + kBuildTime + ")\n";
 }
 
 int runInspector(const std::vector<std::string>& arguments) {

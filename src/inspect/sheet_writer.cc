@@ -119,7 +119,8 @@ bool findUnshownGlyph(const MessageFile& file, const GlyphTable& font, uint16_t&
       IndexedToken token;
       uint32_t codePoint = 0;
       while (reader.next(token)) {
-        if (token.kind == IndexedTokenKind::Glyph && !glyphCharacter(font, token.glyph, codePoint)) {
+        if (token.kind == IndexedTokenKind::Glyph &&
+            !glyphCharacter(font, token.glyph, codePoint)) {
           glyph = token.glyph;
           return true;
         }

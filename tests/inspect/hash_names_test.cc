@@ -19,14 +19,17 @@ TEST(ParseHashList, EntriesAsTheToolWritesThem) {
     std::vector<std::pair<std::string, uint32_t>> entries;
   } kCases[] = {
       {"empty", "", {}},
-      {"two lines", "HELLO = 0x5B4B101E,\nTITLE = 0xBB24BA78,\n",
+      {"two lines",
+       "HELLO = 0x5B4B101E,\nTITLE = 0xBB24BA78,\n",
        {{"HELLO", 0x5B4B101E}, {"TITLE", 0xBB24BA78}}},
-      {"CR LF", "en = 0xCD8AF8FD,\r\nja = 0xF679F067,\r\n",
+      {"CR LF",
+       "en = 0xCD8AF8FD,\r\nja = 0xF679F067,\r\n",
        {{"en", 0xCD8AF8FD}, {"ja", 0xF679F067}}},
       {"leading zeros", "x = 0x0000ABCD,\n", {{"x", 0x0000ABCD}}},
       // Names are written byte for byte: spaces, an equals sign, a line break, even the
       // separator itself where no whole value follows it.
-      {"odd names", "a b = c = 0x00000001,\none\ntwo = 0x00000002,\nk = 0xZ = 0x00000003,\n",
+      {"odd names",
+       "a b = c = 0x00000001,\none\ntwo = 0x00000002,\nk = 0xZ = 0x00000003,\n",
        {{"a b = c", 1}, {"one\ntwo", 2}, {"k = 0xZ", 3}}},
       {"empty name", " = 0x00000004,\n", {{"", 4}}},
   };
@@ -43,12 +46,12 @@ TEST(ParseHashList, EntriesAsTheToolWritesThem) {
 
 TEST(ParseHashList, RefusesWhatIsNoEntry) {
   const char* const kTexts[] = {
-      "HELLO = 0x5B4B101E,",         // no line end
-      "HELLO = 0x5B4B101E\n",        // no comma
-      "HELLO = 0x5b4b101e,\n",       // lower-case digits
-      "HELLO = 0x5B4B101,\n",        // seven digits
-      "HELLO = 0x5B4B101E,\nrest",   // text after the last entry
-      "HELLO = 0x5B4B101E,\r",       // CR without LF
+      "HELLO = 0x5B4B101E,",        // no line end
+      "HELLO = 0x5B4B101E\n",       // no comma
+      "HELLO = 0x5b4b101e,\n",      // lower-case digits
+      "HELLO = 0x5B4B101,\n",       // seven digits
+      "HELLO = 0x5B4B101E,\nrest",  // text after the last entry
+      "HELLO = 0x5B4B101E,\r",      // CR without LF
       "#define X 1\n",
   };
   for (const char* text : kTexts) {

@@ -81,8 +81,8 @@ TEST(PlaceholderText, ShortestFormOfTheStoredItems) {
     EXPECT_EQ(parsePlaceholder(again, shown, 0), shown.size()) << shown;
     const PlaceholderCode reencoded = encodePlaceholder(again);
     ASSERT_EQ(reencoded.count, code.count) << shown;
-    EXPECT_TRUE(std::equal(code.items.begin(), code.items.begin() + code.count,
-                           reencoded.items.begin()))
+    EXPECT_TRUE(
+        std::equal(code.items.begin(), code.items.begin() + code.count, reencoded.items.begin()))
         << shown;
   }
 }
@@ -97,9 +97,9 @@ TEST(GlyphCharacter, OnlyCharactersThatEncodeBackToTheirGlyph) {
     uint16_t glyph;
     bool shown;
     uint32_t codePoint;
-  } kCases[] = {{0, false, 0}, {1, false, 0},      {2, false, 0}, {3, true, 'A'},
-                {4, false, 0}, {5, false, 0},      {6, true, 0x3042}, {7, false, 0},
-                {8, false, 0}, {10, false, 0},     {0xFFFF, false, 0}};
+  } kCases[] = {{0, false, 0}, {1, false, 0},  {2, false, 0},     {3, true, 'A'},
+                {4, false, 0}, {5, false, 0},  {6, true, 0x3042}, {7, false, 0},
+                {8, false, 0}, {10, false, 0}, {0xFFFF, false, 0}};
   for (const auto& c : kCases) {
     uint32_t codePoint = 0;
     EXPECT_EQ(glyphCharacter(font, c.glyph, codePoint), c.shown) << c.glyph;
@@ -109,7 +109,7 @@ TEST(GlyphCharacter, OnlyCharactersThatEncodeBackToTheirGlyph) {
 
 // A sheet as the test made it, before any parsing.
 struct Sheet {
-  std::vector<std::string> header;              // header[0] is never read
+  std::vector<std::string> header;             // header[0] is never read
   std::vector<std::vector<std::string>> rows;  // rows[r][0] is the identifier
 };
 
@@ -135,11 +135,34 @@ std::string csvOf(const Sheet& sheet) {
 
 // Pieces of texts: separators, quotes, every line end, braces whole and broken, placeholders
 // of every kind, UTF-8 of two to four bytes, and SUB, which the indexed form drops.
-const char* const kPieces[] = {
-    "a",    "Z",     " ",       ",",     "\"",       "\r\n",   "\n",       "\r",
-    "{",    "}",     "{}",      "{0}",   "{{",       "}}",     "{f0>8X}",  "{<4}",
-    "{+.2}", "{x",   "{f\xC3\xA9>3}", "\xC3\xA9", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\x1A", "#",
-    "{1~}", "{>300}", "5",      "{X16}"};
+const char* const kPieces[] = {"a",
+                               "Z",
+                               " ",
+                               ",",
+                               "\"",
+                               "\r\n",
+                               "\n",
+                               "\r",
+                               "{",
+                               "}",
+                               "{}",
+                               "{0}",
+                               "{{",
+                               "}}",
+                               "{f0>8X}",
+                               "{<4}",
+                               "{+.2}",
+                               "{x",
+                               "{f\xC3\xA9>3}",
+                               "\xC3\xA9",
+                               "\xE3\x81\x82",
+                               "\xF0\x9F\x98\x80",
+                               "\x1A",
+                               "#",
+                               "{1~}",
+                               "{>300}",
+                               "5",
+                               "{X16}"};
 
 std::string randomText(std::mt19937& random, size_t maxPieces) {
   std::string text;
@@ -207,8 +230,8 @@ std::string fontForPieces() {
   return bytes;
 }
 
-bool convert(const TempDir& dir, const std::string& sheet, const std::string& prefix,
-             uint32_t seed, bool withFont) {
+bool convert(const TempDir& dir, const std::string& sheet, const std::string& prefix, uint32_t seed,
+             bool withFont) {
   Options options;
   options.inputFile = dir.dir() / sheet;
   options.outputDirectory = dir.dir();
@@ -333,8 +356,8 @@ TEST(SheetRoundTrip, UnitsWithoutAFont) {
   char header[64];
   std::snprintf(header, sizeof header, "id,0x%08X,0x%08X\r\n", hashName("en", file.seed()),
                 hashName("ja", file.seed()));
-  const std::string records = a < b ? std::string(expectedA) + expectedB
-                                    : std::string(expectedB) + expectedA;
+  const std::string records =
+      a < b ? std::string(expectedA) + expectedB : std::string(expectedB) + expectedA;
   EXPECT_EQ(written, header + records);
 }
 

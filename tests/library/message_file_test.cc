@@ -127,7 +127,7 @@ TEST(MessageFileView, LookupsAndFallback) {
     uint32_t hash;
     bool found;
     uint32_t index;
-  } kLookups[] = {{0x10, true, 0}, {0x20, true, 1}, {0x30, true, 2}, {0x0, false, 0},
+  } kLookups[] = {{0x10, true, 0},  {0x20, true, 1},  {0x30, true, 2},       {0x0, false, 0},
                   {0x18, false, 0}, {0x31, false, 0}, {0xFFFFFFFF, false, 0}};
   for (const auto& lookup : kLookups) {
     uint32_t index = 99;
@@ -273,8 +273,8 @@ TEST(MessageFileView, DamagedImagesAreRefusedWithTheirReason) {
           24);
   bytes = plain.bytes();
   put32(bytes, 16, 0xFFFFFFFF);
-  damaged("identifier count", bytes, MessageFileError::Truncated,
-          MessageFilePart::IdentifierHashes, 32);
+  damaged("identifier count", bytes, MessageFileError::Truncated, MessageFilePart::IdentifierHashes,
+          32);
   bytes = plain.bytes();
   // One identifier more than the file holds: every later field moves, and the offset pool
   // size (24) is read as a fourth hash, below the third.
@@ -312,8 +312,7 @@ TEST(MessageFileView, DamagedImagesAreRefusedWithTheirReason) {
           MessageFilePart::OffsetPool, plainOffsets + 20);
   bytes = plain.bytes();
   put32(bytes, plainEndTag, 0);
-  damaged("end tag", bytes, MessageFileError::EndTagMismatch, MessageFilePart::EndTag,
-          plainEndTag);
+  damaged("end tag", bytes, MessageFileError::EndTagMismatch, MessageFilePart::EndTag, plainEndTag);
   damaged("trailing byte", plain.bytes() + "x", MessageFileError::TrailingBytes,
           MessageFilePart::EndTag, plainEndTag + 4);
 
@@ -379,9 +378,8 @@ std::vector<IndexedToken> tokensOf(const std::string& bytes) {
 }
 
 TEST(IndexedTextReader, GlyphsLineBreaksAndPlaceholders) {
-  const std::string text =
-      units({0x41, 0xFFF0, 0xFFF1, 0xE000, 0xFFF1, 0xE504, 0xFFF1, 0xFFF1, 0xE108, 0xE330,
-             0xE508, 0xFFF1, 0xE102, 0xE203});
+  const std::string text = units({0x41, 0xFFF0, 0xFFF1, 0xE000, 0xFFF1, 0xE504, 0xFFF1, 0xFFF1,
+                                  0xE108, 0xE330, 0xE508, 0xFFF1, 0xE102, 0xE203});
   const std::vector<IndexedToken> tokens = tokensOf(text);
   ASSERT_EQ(tokens.size(), 9u);
   EXPECT_EQ(tokens[0].kind, IndexedTokenKind::Glyph);
@@ -416,9 +414,9 @@ TEST(IndexedTextReader, GlyphsLineBreaksAndPlaceholders) {
 
 TEST(DecodePlaceholder, UndoesTheToolsEncoding) {
   // Every field within the 8 bits an item keeps; the width as a signed byte.
-  const char* const kPatterns[] = {"{}",      "{0}",       "{f0>8X}", "{+.2}",  "{<4}",
-                                   "{x}",     "{X16}",     "{,~}",    "{3+,~}", "{fé>127}",
-                                   "{<128}",  "{255.255}", "{f}>1}",  "{x4+}",  "{.0}"};
+  const char* const kPatterns[] = {"{}",     "{0}",       "{f0>8X}", "{+.2}",  "{<4}",
+                                   "{x}",    "{X16}",     "{,~}",    "{3+,~}", "{fé>127}",
+                                   "{<128}", "{255.255}", "{f}>1}",  "{x4+}",  "{.0}"};
   for (const char* pattern : kPatterns) {
     FormatSpec spec;
     parsePlaceholder(spec, pattern, 0);
@@ -457,8 +455,14 @@ TEST(FormatTo, KeepsWhatFitsAndNeverHalfACharacter) {
   const struct {
     size_t capacity;
     const char* kept;
-  } kCuts[] = {{1, ""}, {2, "["}, {3, "["}, {4, "["}, {5, "[\xE3\x81\x82"},
-               {7, "[\xE3\x81\x82"}, {8, "[\xE3\x81\x82\xE3\x81\x84"}, {12, "[\xE3\x81\x82\xE3\x81\x84] 42"}};
+  } kCuts[] = {{1, ""},
+               {2, "["},
+               {3, "["},
+               {4, "["},
+               {5, "[\xE3\x81\x82"},
+               {7, "[\xE3\x81\x82"},
+               {8, "[\xE3\x81\x82\xE3\x81\x84"},
+               {12, "[\xE3\x81\x82\xE3\x81\x84] 42"}};
   for (const auto& cut : kCuts) {
     std::memset(buffer, '#', sizeof buffer);
     EXPECT_EQ(formatTo(buffer, cut.capacity, "[{}] {1}", args, 2), 11u) << cut.capacity;
