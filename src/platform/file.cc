@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace korvane {
 
@@ -82,6 +84,59 @@ void File::discard() {
   writeFailed_ = false;
   readBuffer_.clear();
   readPos_ = 0;
+}
+
+FileBytes::~FileBytes() { reset(); }
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
+  if (this == &other) return *this;
+  reset();
+  data_ = other.data_;
+  size_ = other.size_;
+  mapped_ = other.mapped_;
+  owned_ = std::move(other.owned_);
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.mapped_ = false;
+  return *this;
+}
+
+void FileBytes::reset() {
+  if (mapped_) unmap();
+  mapped_ = false;
+  owned_.reset();
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool FileBytes::copy(const uint8_t* data, uint64_t size) {
+  reset();
+  if (size > SIZE_MAX) return false;
+  owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
+  if (!owned_) return false;
+  if (size != 0) std::memcpy(owned_.get(), data, static_cast<size_t>(size));
+  data_ = owned_.get();
+  size_ = size;
+  return true;
+}
+
+bool FileBytes::load(File& file, uint64_t size) {
+  reset();
+  if (size > SIZE_MAX || !file.isOpen()) return false;
+  if (size != 0 && map(file, size)) {
+    mapped_ = true;
+    size_ = size;
+    return true;
+  }
+  owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
+  if (!owned_) return false;
+  if (file.read(owned_.get(), static_cast<size_t>(size)) != size || file.readFailed()) {
+    owned_.reset();
+    return false;
+  }
+  data_ = owned_.get();
+  size_ = size;
+  return true;
 }
 
 }  // namespace korvane

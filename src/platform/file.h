@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvane {
 
@@ -44,6 +46,7 @@ class File {
 
  private:
   friend bool openFile(File& slot, const std::filesystem::path& path, const char* mode);
+  friend class FileBytes;
   void flushBuffer();
 
   FILE* file_ = nullptr;
@@ -51,6 +54,38 @@ class File {
   bool writeFailed_ = false;
   std::string readBuffer_;
   size_t readPos_ = 0;
+};
+
+// The bytes of a whole file in memory: mapped read-only where the platform allows it, so a
+// large sheet costs neither a copy nor fresh memory, else read into a buffer of its own.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes();
+  FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
+  FileBytes& operator=(FileBytes&& other) noexcept;
+
+  // Takes the `size` bytes of the open regular file `file` (from its start); false when
+  // they cannot be had whole.
+  bool load(File& file, uint64_t size);
+  // Takes a copy of `size` bytes at `data`.
+  bool copy(const uint8_t* data, uint64_t size);
+  // Lets go of the bytes.
+  void reset();
+
+  const uint8_t* data() const { return data_; }
+  uint64_t size() const { return size_; }
+
+ private:
+  // Platform: maps the file's bytes; false when the platform cannot.
+  bool map(File& file, uint64_t size);
+  // Platform: undoes map().
+  void unmap();
+
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<uint8_t[]> owned_;
 };
 
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held

@@ -1,6 +1,7 @@
 // POSIX: the console language and code page come from the locale environment; paths are
 // the argument bytes; text files end lines with LF.
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,16 @@ bool File::regularFileSize(uint64_t& size) const {
   size = static_cast<uint64_t>(st.st_size);
   return true;
 }
+
+bool FileBytes::map(File& file, uint64_t size) {
+  void* view = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE,
+                    fileno(file.file_), 0);
+  if (view == MAP_FAILED) return false;
+  data_ = static_cast<const uint8_t*>(view);
+  return true;
+}
+
+void FileBytes::unmap() { munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_)); }
 
 bool removeWrittenFile(const std::filesystem::path& path) {
   struct stat st;

@@ -162,6 +162,22 @@ bool File::regularFileSize(uint64_t& size) const {
   return true;
 }
 
+bool FileBytes::map(File& file, uint64_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.file_)));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return false;
+  // The view keeps the mapping alive; Windows also refuses to truncate a mapped file, so
+  // the bytes cannot change under the parser.
+  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+  CloseHandle(mapping);
+  if (view == nullptr) return false;
+  data_ = static_cast<const uint8_t*>(view);
+  return true;
+}
+
+void FileBytes::unmap() { UnmapViewOfFile(data_); }
+
 bool removeWrittenFile(const std::filesystem::path& path) {
   const wchar_t* name = path.c_str();
   const DWORD attributes = GetFileAttributesW(name);

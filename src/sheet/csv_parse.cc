@@ -39,7 +39,6 @@ constexpr uint64_t hasZeroByte(uint64_t w) { return (w - kOnes) & ~w & kHigh; }
 
 void CsvTable::clear() {
   source_.reset();
-  sourceSize_ = 0;
   textBase_ = 0;
   text_.clear();
   cells_.clear();
@@ -63,7 +62,7 @@ void CsvTable::endField(bool endsRecord) {
     span = {static_cast<uint32_t>(textBase_ + fieldStart_),
             static_cast<uint32_t>(text_.size() - fieldStart_)};
   } else {
-    span = {static_cast<uint32_t>(sliceBegin_ - source_.get()),
+    span = {static_cast<uint32_t>(sliceBegin_ - source_.data()),
             static_cast<uint32_t>(sliceEnd_ - sliceBegin_)};
   }
   cells_.push_back(span);
@@ -79,20 +78,18 @@ bool CsvTable::parse(CharacterReader reader) {
   if (reader.position > reader.size) reader.position = reader.size;
   // The table keeps its own copy, since its UTF-8 cells point into the sheet's bytes.
   const uint64_t size = reader.size - reader.position;
-  source_.reset(new uint8_t[size == 0 ? 1 : size]);
-  if (size != 0) std::memcpy(source_.get(), reader.data + reader.position, size);
-  sourceSize_ = size;
+  if (!source_.copy(reader.data + reader.position, size)) return false;
   return parseSource(reader.encoding, 0);
 }
 
 bool CsvTable::parseSource(TextEncoding encoding, uint64_t position) {
   CharacterReader reader;
-  reader.data = source_.get();
-  reader.size = sourceSize_;
+  reader.data = source_.data();
+  reader.size = source_.size();
   reader.encoding = encoding;
   reader.position = position;
   if (encoding == TextEncoding::Utf8) {
-    textBase_ = sourceSize_;
+    textBase_ = source_.size();
     return parseUtf8(reader);
   }
   bool parsed = true;
@@ -116,7 +113,6 @@ bool CsvTable::parseSource(TextEncoding encoding, uint64_t position) {
   }
   // Decoded cells all live in text_: the encoded bytes are no longer needed.
   source_.reset();
-  sourceSize_ = 0;
   return parsed;
 }
 

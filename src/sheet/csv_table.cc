@@ -25,7 +25,7 @@ std::string_view CsvTable::cell(int32_t row, int32_t column) const {
   if (index >= next) return {};
   const CellSpan span = cells_[index];
   if (span.offset < textBase_) {
-    return {reinterpret_cast<const char*>(source_.get()) + span.offset, span.size};
+    return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
   }
   return std::string_view(text_).substr(span.offset - textBase_, span.size);
 }
@@ -67,19 +67,16 @@ bool CsvTable::load(const std::filesystem::path& path) {
   uint64_t size = 0;
   // A directory or a device opens on some systems but is no sheet.
   if (!file.regularFileSize(size) || size > kMaxSheetSize) return false;
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[size == 0 ? 1 : size]);
-  if (file.read(buffer.get(), size) != size || file.readFailed()) return false;
+  // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
+  clear();
+  if (!source_.load(file, size)) return false;
   file.discard();
 
   CharacterReader reader;
-  reader.data = buffer.get();
-  reader.size = size;
+  reader.data = source_.data();
+  reader.size = source_.size();
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
-  // The table takes the bytes over: its UTF-8 cells are slices of them, not copies.
-  clear();
-  source_ = std::move(buffer);
-  sourceSize_ = size;
   return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
 }
 

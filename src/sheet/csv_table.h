@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/decode.h"
+#include "platform/file.h"
 
 namespace korvane {
 
@@ -31,22 +32,21 @@ class CsvTable {
   int32_t rowCount = 0;
 
  private:
-  // A cell's bytes: offsets below sourceSize_ lie in the loaded sheet itself (a UTF-8 cell
+  // A cell's bytes: offsets below textBase_ lie in the loaded sheet itself (a UTF-8 cell
   // that needed no unescaping), the others in text_ (unescaped or decoded cells).
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
   };
   void clear();
-  // Parses the table's own source_ (sourceSize_ bytes) from `position` in `encoding`.
+  // Parses the table's own source_ from `position` in `encoding`.
   bool parseSource(TextEncoding encoding, uint64_t position);
   void endField(bool endsRecord);
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
 
-  std::unique_ptr<uint8_t[]> source_;  // the sheet's bytes, kept while cells point into them
-  uint64_t sourceSize_ = 0;
+  FileBytes source_;                   // the sheet's bytes, kept while cells point into them
   uint64_t textBase_ = 0;              // span offsets from here on lie in text_
   std::string text_;                   // cells that are not a slice of source_
   std::vector<CellSpan> cells_;        // every cell, in reading order
