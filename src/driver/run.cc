@@ -6,21 +6,11 @@
 #include "driver/command_line.h"
 #include "driver/messages.h"
 #include "driver/version.h"
-#include "platform/platform.h"
 #include "source/source_generator.h"
 
 namespace korvane {
 
 namespace {
-
-constexpr uint16_t kPrimaryLanguageMask = 0x3FF;
-constexpr uint16_t kPrimaryLanguageJapanese = 0x11;
-
-void chooseConsoleLanguage() {
-  if ((userDefaultLanguage() & kPrimaryLanguageMask) != kPrimaryLanguageJapanese) return;
-  const int codePage = multibyteCodePage();
-  if (codePage == 65001 || codePage == 932) japaneseMessages = 1;
-}
 
 template <typename Generator>
 bool runGenerator(const Options& options) {
@@ -37,7 +27,7 @@ std::string versionLine() {
 }
 
 int runTool(const std::vector<std::string>& arguments) {
-  chooseConsoleLanguage();
+  chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;
   if (commandLine.showVersion || commandLine.showHelp) {
