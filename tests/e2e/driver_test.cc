@@ -1,7 +1,6 @@
 // The tool's console before any generator runs: the version line, the usage text and every
 // option error, in each of the three console modes, compared byte for byte.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <locale.h>
 
 #include <regex>
@@ -30,27 +29,6 @@ const Console kConsoles[] = {
 // 932, whatever its codeset, so the Windows build shows Shift_JIS in both Japanese modes.
 bool showsShiftJis(const Console& console) {
   return console.shiftJis || (console.japanese && onWindows());
-}
-
-// An independent Shift_JIS encoder, so that the expected bytes do not come from the tool.
-std::string toShiftJis(const std::string& utf8) {
-  iconv_t converter = iconv_open("SHIFT_JIS", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "no Shift_JIS converter";
-    return utf8;
-  }
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* inPointer = &in[0];
-  char* outPointer = &out[0];
-  size_t inLeft = in.size();
-  size_t outLeft = out.size();
-  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
-    ADD_FAILURE() << "cannot convert to Shift_JIS: " << utf8;
-  }
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 struct Message {

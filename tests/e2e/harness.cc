@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -330,5 +331,62 @@ std::string nl(std::string_view text) {
 }
 
 std::string sep() { return onWindows() ? "\\" : "/"; }
+
+std::string toShiftJis(const std::string& utf8) {
+  iconv_t converter = iconv_open("SHIFT_JIS", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) {
+    ADD_FAILURE() << "no Shift_JIS converter";
+    return utf8;
+  }
+  std::string in = utf8;
+  std::string out(in.size() * 2 + 16, '\0');
+  char* inPointer = &in[0];
+  char* outPointer = &out[0];
+  size_t inLeft = in.size();
+  size_t outLeft = out.size();
+  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
+    ADD_FAILURE() << "cannot convert to Shift_JIS: " << utf8;
+  }
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(c);
+    }
+  }
+  return quoted + "'";
+}
+
+bool compileProgram(const Sandbox& box, const std::string& source, const std::string& program,
+                    const std::string& flags, std::string& messages) {
+  const std::string command = "cd " + shellQuoted(box.dir().string()) + " && " +
+                              shellQuoted(KORVANE_CXX_COMPILER) +
+                              " -std=c++17 -Wall -Wextra -Werror " + flags + " -o " +
+                              shellQuoted(program) + " " + shellQuoted(source) +
+                              " 2> compile.log";
+  const int status = std::system(command.c_str());
+  messages = box.read("compile.log");
+  return status == 0;
+}
+
+ProgramRun runProgram(const Sandbox& box, const std::string& program,
+                      const std::string& arguments) {
+  const std::string command = "cd " + shellQuoted(box.dir().string()) + " && ./" +
+                              shellQuoted(program) + " " + arguments +
+                              " > program.out 2> program.err";
+  ProgramRun result;
+  const int status = std::system(command.c_str());
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = box.read("program.out");
+  result.err = box.read("program.err");
+  return result;
+}
 
 }  // namespace korvane::e2e

@@ -64,4 +64,26 @@ std::string nl(std::string_view text);
 // The separator a path join inserts: "/" on POSIX, "\\" on Windows.
 std::string sep();
 
+// `utf8` converted to Shift_JIS by the system's own converter, so that expected bytes do not
+// come from the tool; a test failure when the system cannot convert it.
+std::string toShiftJis(const std::string& utf8);
+
+// A shell word that stands for `text` exactly.
+std::string shellQuoted(const std::string& text);
+
+// Compiles the sandbox's C++ file `source` with the host compiler (C++17, warnings as errors,
+// `flags` added) into the sandbox's program `program`; false with the compiler's messages
+// in `messages` when it does not build.
+bool compileProgram(const Sandbox& box, const std::string& source, const std::string& program,
+                    const std::string& flags, std::string& messages);
+
+// What a program of the sandbox printed when it ran there with `arguments` (shell words).
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+ProgramRun runProgram(const Sandbox& box, const std::string& program,
+                      const std::string& arguments = {});
+
 }  // namespace korvane::e2e

@@ -3,7 +3,6 @@
 // every error, in English and Japanese. KORVANE_INSPECT_EXE names another build of it (the
 // Windows one under Wine), as KORVANE_EXE does for the tool.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,26 +267,6 @@ TEST(Inspector, CheckRefusesDamagedFiles) {
                             damaged.error + "\n"));
     }
   }
-}
-
-std::string toShiftJis(const std::string& utf8) {
-  iconv_t converter = iconv_open("SHIFT_JIS", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "no Shift_JIS converter";
-    return utf8;
-  }
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* inPointer = &in[0];
-  char* outPointer = &out[0];
-  size_t inLeft = in.size();
-  size_t outLeft = out.size();
-  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
-    ADD_FAILURE() << "cannot convert to Shift_JIS: " << utf8;
-  }
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 TEST(Inspector, JapaneseConsoles) {

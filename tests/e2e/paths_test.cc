@@ -8,7 +8,6 @@
 // C.UTF-8 for that reason (under plain C, Wine takes the bytes as ASCII and the names
 // arrive garbled before the tool sees them).
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -70,27 +69,6 @@ FileMap renamed(const FileMap& files, const std::map<std::string, std::string>& 
     result[other == names.end() ? name : other->second] = bytes;
   }
   return result;
-}
-
-// An independent Shift_JIS encoder, so that the expected bytes do not come from the tool.
-std::string toShiftJis(const std::string& utf8) {
-  iconv_t converter = iconv_open("SHIFT_JIS", "UTF-8");
-  if (converter == reinterpret_cast<iconv_t>(-1)) {
-    ADD_FAILURE() << "no Shift_JIS converter";
-    return utf8;
-  }
-  std::string in = utf8;
-  std::string out(in.size() * 2 + 16, '\0');
-  char* inPointer = &in[0];
-  char* outPointer = &out[0];
-  size_t inLeft = in.size();
-  size_t outLeft = out.size();
-  if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1)) {
-    ADD_FAILURE() << "cannot convert to Shift_JIS: " << utf8;
-  }
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
-  return out;
 }
 
 TEST(Paths, BinaryOutputWithIndexedStringsUnderJapaneseNames) {

@@ -32,8 +32,6 @@ std::string readmeProgram() {
   return readme.substr(start + fence.size(), end + 1 - (start + fence.size()));
 }
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 TEST(ReadmeProgram, BuildsAgainstTheHeadersAndPrintsTheMessage) {
   if (onWindows()) GTEST_SKIP() << "the program is built with the host compiler";
   const std::string program = readmeProgram();
@@ -45,11 +43,11 @@ TEST(ReadmeProgram, BuildsAgainstTheHeadersAndPrintsTheMessage) {
   ASSERT_EQ(run.status, 0) << run.err;
   box.write("app.cc", program);
 
-  const std::string dir = quoted(box.dir().string());
-  const std::string build = "cd " + dir + " && " + quoted(KORVANE_CXX_COMPILER) +
-                            " -std=c++17 -Wall -Wextra -Wpedantic -Wshadow -Werror -I " +
-                            quoted(KORVANE_SOURCE_DIR "/include") + " -o app app.cc 2> compile.log";
-  ASSERT_EQ(std::system(build.c_str()), 0) << box.read("compile.log");
+  std::string messages;
+  ASSERT_TRUE(compileProgram(box, "app.cc", "app",
+                             "-Wpedantic -Wshadow -I " + shellQuoted(KORVANE_SOURCE_DIR "/include"),
+                             messages))
+      << messages;
 
   const struct {
     const char* argument;
@@ -62,17 +60,17 @@ TEST(ReadmeProgram, BuildsAgainstTheHeadersAndPrintsTheMessage) {
       {"fr", "Hello, Alice!\n", "no language fr, showing the first\n"},
   };
   for (const auto& r : kRuns) {
-    const std::string start = "cd " + dir + " && ./app " + r.argument + " > app.out 2> app.err";
-    EXPECT_EQ(std::system(start.c_str()), 0) << r.argument;
-    EXPECT_EQ(box.read("app.out"), r.out) << r.argument;
-    EXPECT_EQ(box.read("app.err"), r.err) << r.argument;
+    const ProgramRun app = runProgram(box, "app", r.argument);
+    EXPECT_EQ(app.status, 0) << r.argument;
+    EXPECT_EQ(app.out, r.out) << r.argument;
+    EXPECT_EQ(app.err, r.err) << r.argument;
   }
 
   // A file the view refuses ends the program with the reason.
   box.write("msg.bin", "broken");
-  const std::string broken = "cd " + dir + " && ./app > app.out 2> app.err";
-  EXPECT_NE(std::system(broken.c_str()), 0);
-  EXPECT_EQ(box.read("app.err"), "msg.bin: the file ends too early\n");
+  const ProgramRun broken = runProgram(box, "app");
+  EXPECT_NE(broken.status, 0);
+  EXPECT_EQ(broken.err, "msg.bin: the file ends too early\n");
 }
 
 }  // namespace

@@ -37,8 +37,6 @@ int main() {
 }
 )";
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
   if (onWindows()) GTEST_SKIP() << "the client is built with the host compiler";
   Sandbox box;
@@ -56,14 +54,11 @@ TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
   ASSERT_EQ(run.status, 0) << run.err;
 
   box.write("client.cc", kClient);
-  const std::string dir = box.dir().string();
-  const std::string build = std::string("cd ") + quoted(dir) + " && " +
-                            quoted(KORVANE_CXX_COMPILER) +
-                            " -std=c++17 -Wall -Werror -o client client.cc 2> compile.log";
-  ASSERT_EQ(std::system(build.c_str()), 0) << box.read("compile.log");
-  const std::string start = "cd " + quoted(dir) + " && ./client > client.out";
-  ASSERT_EQ(std::system(start.c_str()), 0);
-  EXPECT_EQ(box.read("client.out"),
+  std::string messages;
+  ASSERT_TRUE(compileProgram(box, "client.cc", "client", "", messages)) << messages;
+  const ProgramRun client = runProgram(box, "client");
+  ASSERT_EQ(client.status, 0) << client.err;
+  EXPECT_EQ(client.out,
             "0[Say \"hi\"][\xE3\x81\x93\xE3\x82\x93]\n"
             "1[C:\\dir][C:\\dir]\n"
             "2[one\ntwo][one\ntwo]\n"
