@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "common/usage_text.h"
 #include "driver/shift_jis.h"
 #include "platform/platform.h"
 
 namespace korvane {
 namespace {
 
-struct CatalogText {
+struct ExpectedText {
   int number;
   const char* english;
   const char* japanese;
 };
 
 // Every message but the usage text, as the catalog must hold it.
-const CatalogText kTexts[] = {
+const ExpectedText kTexts[] = {
     {0, "Execute text replace: {} -> {}",
      "テキスト置換を実行: {} -> {}"},
     {1, "Failed to build message pool.",
@@ -102,55 +103,7 @@ const CatalogText kTexts[] = {
      "グリフのインデックスを格納できません: {} (U+{f0>4X})"},
 };
 
-struct UsageLine {
-  int englishSpaces;
-  const char* english;
-  int japaneseSpaces;
-  const char* japanese;
-};
-
-const UsageLine kUsage[] = {
-    {0, "CSV to message converter", 0, "CSV to メッセージコンバータ"},
-    {0, "", 0, ""},
-    {0, "Usage:", 0, "使用方法:"},
-    {0, "", 0, ""},
-    {4, "qel-korvane [CSV-filename]", 4, "qel-korvane [CSV-filename]"},
-    {8, "", 8, ""},
-    {0, "Options:", 0, "オプション:"},
-    {0, "", 0, ""},
-    {4, "-o or --output:", 4, "-o or --output:"},
-    {8, "Specifies the output directory.", 8, "出力ディレクトリを指定します．"},
-    {8, "If not specified, the current directory is specified.", 8, "未指定の場合はカレントディレクトリが指定されます．"},
-    {0, "", 0, ""},
-    {4, "-p or --prefix:", 4, "-p or --prefix:"},
-    {8, "Specifies the prefix of the output file.", 8, "出力ファイルのプリフィックスを指定します．"},
-    {8, "If not specified, \"msg\" will be specified.", 8, "未指定の場合は\"msg\"が指定されます．"},
-    {0, "", 0, ""},
-    {4, "-m or --metrics:", 4, "-m or --metrics:"},
-    {8, "Specifies the font metrics file.", 8, "フォントのメトリクスファイルを指定します．"},
-    {8, "If specified, indexed strings are output.", 8, "指定した場合はインデックス化した文字列を出力します．"},
-    {0, "", 0, ""},
-    {4, "-s or --source:", 4, "-s or --source:"},
-    {7, "Outputs in source code.", 8, "ソースコードで出力します．"},
-    {0, "", 0, ""},
-    {4, "-v or --version:", 4, "-v or --version:"},
-    {7, "Display the version information and exit.", 8, "バージョン情報を表示して終了します．"},
-    {0, "", 0, ""},
-    {4, "--help:", 4, "--help:"},
-    {7, "Display this help.", 7, "このヘルプを表示します．"},
-};
-
 const std::vector<FormatArg> kArgs = {argUInt(0xAB), argUInt(0xCD), argUInt(0xEF)};
-
-std::string usageText(bool japanese) {
-  std::string text;
-  for (const UsageLine& line : kUsage) {
-    if (!text.empty()) text.push_back('\n');
-    text.append(static_cast<size_t>(japanese ? line.japaneseSpaces : line.englishSpaces), ' ');
-    text.append(japanese ? line.japanese : line.english);
-  }
-  return text;
-}
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -161,7 +114,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 TEST(Catalog, EveryMessageInBothLanguages) {
   ASSERT_EQ(std::size(kTexts), 39u);
-  for (const CatalogText& t : kTexts) {
+  for (const ExpectedText& t : kTexts) {
     EXPECT_EQ(getMessage(t.number, kArgs, false, 0), formatMessage(t.english, kArgs)) << t.number;
     EXPECT_EQ(getMessage(t.number, kArgs, true, 0), formatMessage(t.japanese, kArgs)) << t.number;
   }
@@ -171,7 +124,7 @@ TEST(Catalog, UsageTextLineByLine) {
   for (bool japanese : {false, true}) {
     SCOPED_TRACE(japanese ? "Japanese" : "English");
     const std::string usage = getMessage(kMsgUsage, {}, japanese, 65001);
-    const std::vector<std::string> expected = splitLines(usageText(japanese));
+    const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
     const std::vector<std::string> actual = splitLines(usage);
     ASSERT_EQ(expected.size(), 28u);
     EXPECT_EQ(actual.size(), 28u);
@@ -179,7 +132,7 @@ TEST(Catalog, UsageTextLineByLine) {
       EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
     // Line 28 has no line break of its own; printInfo adds it.
-    EXPECT_EQ(usage, usageText(japanese));
+    EXPECT_EQ(usage, test_data::usageText(japanese));
   }
 }
 
