@@ -20,7 +20,7 @@ cmake -S "$root" -B "$build" $generator -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF >"$build/logs/configure.log" 2>&1 ||
   { cat "$build/logs/configure.log"; exit 1; }
-cmake --build "$build" --target korvane_fuzzers --parallel >"$build/logs/build.log" 2>&1 ||
+cmake --build "$build" --target korvane_fuzzers -j 4 >"$build/logs/build.log" 2>&1 ||
   { cat "$build/logs/build.log"; exit 1; }
 
 if [ $# -eq 0 ]; then
