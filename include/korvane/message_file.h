@@ -106,7 +106,7 @@ namespace indexed {
 constexpr uint16_t kEndOfText = 0xFFFF;
 constexpr uint16_t kPlaceholder = 0xFFF1;
 constexpr uint16_t kLineBreak = 0xFFF0;
-// A placeholder's specification items, high byte the kind, low byte the value. They are
+// A placeholder's format items, high byte the kind, low byte the value. They are
 // items only in the run right before a kPlaceholder.
 constexpr uint16_t kFirstItem = 0xE000;
 constexpr uint16_t kLastItem = 0xE5FF;
@@ -192,7 +192,7 @@ class IndexedUnits {
   size_t count_ = 0;
 };
 
-// Decodes a placeholder's specification items into `spec` (valid, items applied in order,
+// Decodes a placeholder's format items into `spec` (valid, items applied in order,
 // a later item of a kind overriding an earlier one); false when a unit is not an item.
 // Values are what the items hold: the low 8 bits, a width as a signed byte.
 constexpr bool decodePlaceholder(IndexedUnits items, FormatSpec& spec) {
@@ -240,7 +240,7 @@ enum class IndexedTokenKind : uint8_t { Glyph, LineBreak, Placeholder };
 struct IndexedToken {
   IndexedTokenKind kind = IndexedTokenKind::Glyph;
   uint16_t glyph = 0;   // a Glyph's index in the font
-  IndexedUnits items;   // a Placeholder's specification items, as stored
+  IndexedUnits items;   // a Placeholder's format items, as stored
   FormatSpec spec;      // those items decoded
   size_t argument = 0;  // the argument a Placeholder takes, by the formatter's index rules
 };

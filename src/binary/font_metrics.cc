@@ -55,7 +55,7 @@ uint16_t findGlyph(const GlyphTable& table, uint32_t codePoint) {
 
 bool isStorableGlyphPosition(uint64_t position) {
   if (position >= 0xFFF0) return false;           // line break, placeholder, end of text, NotFound
-  return position < 0xE000 || position > 0xE5FF;  // placeholder specification items
+  return position < 0xE000 || position > 0xE5FF;  // placeholder format items
 }
 
 GlyphTable BinaryGenerator::glyphTable() const {

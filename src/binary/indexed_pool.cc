@@ -59,7 +59,7 @@ class IndexedEncoder {
     pool_.push_back(static_cast<uint8_t>(value >> 8));
   }
 
-  // Each recognised placeholder becomes one SUB byte, its specification queued in order;
+  // Each recognised placeholder becomes one SUB byte, its format queued in order;
   // "{{" becomes "{", and any other byte (a "{" without its "}" too) stays as it is.
   void substitutePlaceholders(std::string_view text) {
     working_.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// The reserved codes of indexed strings and the encoding of a placeholder's specification.
+// The reserved codes of indexed strings and the encoding of a placeholder's format.
 
 #include <array>
 #include <cstddef>
@@ -13,7 +13,7 @@ constexpr uint16_t kIndexedEndOfText = 0xFFFF;
 constexpr uint16_t kIndexedPlaceholder = 0xFFF1;
 constexpr uint16_t kIndexedLineBreak = 0xFFF0;
 
-// The specification items of one placeholder, in the order the application reads them.
+// The format items of one placeholder, in the order the application reads them.
 struct PlaceholderCode {
   std::array<uint16_t, 6> items{};
   size_t count = 0;

@@ -28,7 +28,7 @@ bool glyphCharacter(const GlyphTable& font, uint16_t glyph, uint32_t& codePoint)
 // there is none.
 bool findUnshownGlyph(const MessageFile& file, const GlyphTable& font, uint16_t& glyph);
 
-// Appends the shortest placeholder whose specification the tool encodes as `items`.
+// Appends the shortest placeholder whose format the tool encodes as `items`.
 void appendPlaceholderText(std::string& out, IndexedUnits items);
 
 // Writes the file's content as a sheet: a header row ("id" and the languages), one record
