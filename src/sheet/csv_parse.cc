@@ -16,10 +16,10 @@ constexpr uint32_t kComma = ',';
 constexpr uint32_t kCr = '\r';
 constexpr uint32_t kLf = '\n';
 
-// ASCII bytes that end a run of ordinary text outside quotes and inside them.
-constexpr std::array<bool, 128> makeStops(bool quoted) {
-  std::array<bool, 128> stops{};
-  stops[0] = true;
+// The bytes that end a run of ordinary text outside quotes and inside them (the text has
+// already been cut at its first NUL).
+constexpr std::array<bool, 256> makeStops(bool quoted) {
+  std::array<bool, 256> stops{};
   stops['"'] = true;
   if (!quoted) {
     stops[','] = true;
@@ -27,13 +27,36 @@ constexpr std::array<bool, 128> makeStops(bool quoted) {
   }
   return stops;
 }
-constexpr std::array<bool, 128> kPlainStops = makeStops(false);
-constexpr std::array<bool, 128> kQuotedStops = makeStops(true);
+constexpr std::array<bool, 256> kPlainStops = makeStops(false);
+constexpr std::array<bool, 256> kQuotedStops = makeStops(true);
 
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHigh = 0x8080808080808080ull;
 // Non-zero when some byte of the word is zero.
 constexpr uint64_t hasZeroByte(uint64_t w) { return (w - kOnes) & ~w & kHigh; }
+
+// Whether [p, end) is well-formed UTF-8: ASCII is passed over a word at a time, every
+// multi-byte sequence checked through the lead-byte table.
+bool isWellFormedUtf8(const uint8_t* p, const uint8_t* end) {
+  while (p != end) {
+    if (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      if ((w & kHigh) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    const int n = wellFormedUtf8Length(p, end);
+    if (n == 0) return false;
+    p += n;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -164,14 +187,21 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
   }
 }
 
-// The same grammar over UTF-8 bytes. A well-formed sequence is its own UTF-8 form, so a
-// field is kept as a slice of the sheet's bytes; only a field that the grammar does not
-// leave contiguous (text before a quote, a doubled quote) is gathered in text_.
+// The same grammar over UTF-8 bytes. The text up to its first NUL is validated once, in a
+// pass of its own; the structure scan that follows then only looks for the ASCII bytes
+// that end a run, since no byte of a multi-byte sequence is ASCII, and passes over whole
+// words of text, Japanese as well as English, at a time. A well-formed sequence is its own
+// UTF-8 form, so a field is kept as a slice of the sheet's bytes; only a field that the
+// grammar does not leave contiguous (text before a quote, a doubled quote) is gathered in
+// text_.
 bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint8_t* p = reader.data + reader.position;
-  const uint8_t* const end = reader.data + reader.size;
-  bool malformed = false;
-  // Adds [from, p) to the field: extends the slice when contiguous, else copies.
+  const uint8_t* end = reader.data + reader.size;
+  if (const void* nul = std::memchr(p, 0, static_cast<size_t>(end - p))) {
+    end = static_cast<const uint8_t*>(nul);
+  }
+  if (!isWellFormedUtf8(p, end)) return false;
+  // Adds [from, to) to the field: extends the slice when contiguous, else copies.
   auto addSegment = [&](const uint8_t* from, const uint8_t* to) {
     if (from == to) return;
     if (!fieldCopied_) {
@@ -190,34 +220,19 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     }
     text_.append(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from));
   };
-  // Advances p over ordinary text, validating multi-byte characters on the way. Plain
-  // ASCII is skipped eight bytes at a time while no byte of the word can end the run.
-  auto scan = [&](const std::array<bool, 128>& stops, bool quoted) {
+  // Advances p over ordinary text, eight bytes at a time while no byte of the word can end
+  // the run.
+  auto scan = [&](const std::array<bool, 256>& stops, bool quoted) {
     const uint8_t* start = p;
-    while (p != end) {
-      if (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        uint64_t stop = (w & kHigh) | hasZeroByte(w) | hasZeroByte(w ^ (kOnes * '"'));
-        if (!quoted) stop |= hasZeroByte(w ^ (kOnes * ',')) | hasZeroByte(w ^ (kOnes * '\r'));
-        if (stop == 0) {
-          p += 8;
-          continue;
-        }
-      }
-      const uint8_t b = *p;
-      if (b < 0x80) {
-        if (stops[b]) break;
-        ++p;
-        continue;
-      }
-      const int n = wellFormedUtf8Length(p, end);
-      if (n == 0) {
-        malformed = true;
-        break;
-      }
-      p += n;
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      uint64_t stop = hasZeroByte(w ^ (kOnes * '"'));
+      if (!quoted) stop |= hasZeroByte(w ^ (kOnes * ',')) | hasZeroByte(w ^ (kOnes * '\r'));
+      if (stop != 0) break;
+      p += 8;
     }
+    while (p != end && !stops[*p]) ++p;
     addSegment(start, p);
   };
   auto crLf = [&]() {  // at a CR: true when an LF follows, consumed with it
@@ -227,8 +242,7 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   };
   for (;;) {
     scan(kPlainStops, false);
-    if (malformed) return false;
-    if (p == end || *p == 0) {
+    if (p == end) {
       endField(true);
       return true;
     }
@@ -245,9 +259,9 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     ++p;  // an opening quote
     for (;;) {
       scan(kQuotedStops, true);
-      if (malformed || p == end || *p == 0) return false;
+      if (p == end) return false;
       ++p;  // the closing quote, unless another one follows
-      if (p == end || *p == 0) {
+      if (p == end) {
         endField(true);
         return true;
       }
