@@ -366,11 +366,19 @@ std::string shellQuoted(const std::string& text) {
 
 bool compileProgram(const Sandbox& box, const std::string& source, const std::string& program,
                     const std::string& flags, std::string& messages) {
+  // Against the Windows build the program is a Windows one too, built by the cross compiler
+  // (KORVANE_TARGET_CXX) and linked statically so that it runs under the runner alone.
+  std::string compiler = KORVANE_CXX_COMPILER;
+  std::string targetFlags;
+  if (onWindows()) {
+    compiler = environmentValue("KORVANE_TARGET_CXX");
+    if (compiler.empty()) compiler = "x86_64-w64-mingw32-g++-posix";
+    targetFlags = " -static";
+  }
   const std::string command = "cd " + shellQuoted(box.dir().string()) + " && " +
-                              shellQuoted(KORVANE_CXX_COMPILER) +
-                              " -std=c++17 -Wall -Wextra -Werror " + flags + " -o " +
-                              shellQuoted(program) + " " + shellQuoted(source) +
-                              " 2> compile.log";
+                              shellQuoted(compiler) + " -std=c++17 -Wall -Wextra -Werror " + flags +
+                              targetFlags + " -o " + shellQuoted(program) + " " +
+                              shellQuoted(source) + " 2> compile.log";
   const int status = std::system(command.c_str());
   messages = box.read("compile.log");
   return status == 0;
@@ -378,9 +386,14 @@ bool compileProgram(const Sandbox& box, const std::string& source, const std::st
 
 ProgramRun runProgram(const Sandbox& box, const std::string& program,
                       const std::string& arguments) {
-  const std::string command = "cd " + shellQuoted(box.dir().string()) + " && ./" +
-                              shellQuoted(program) + " " + arguments +
-                              " > program.out 2> program.err";
+  std::string start = "./" + shellQuoted(program);
+  if (onWindows()) {
+    start.clear();
+    for (const std::string& word : runnerWords()) start += shellQuoted(word) + " ";
+    start += shellQuoted(program + ".exe");
+  }
+  const std::string command = "cd " + shellQuoted(box.dir().string()) + " && " + start + " " +
+                              arguments + " > program.out 2> program.err";
   ProgramRun result;
   const int status = std::system(command.c_str());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

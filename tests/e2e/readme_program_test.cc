@@ -33,7 +33,6 @@ std::string readmeProgram() {
 }
 
 TEST(ReadmeProgram, BuildsAgainstTheHeadersAndPrintsTheMessage) {
-  if (onWindows()) GTEST_SKIP() << "the program is built with the host compiler";
   const std::string program = readmeProgram();
   ASSERT_NE(program.find("int main("), std::string::npos) << "no program in the README";
 
@@ -62,15 +61,15 @@ TEST(ReadmeProgram, BuildsAgainstTheHeadersAndPrintsTheMessage) {
   for (const auto& r : kRuns) {
     const ProgramRun app = runProgram(box, "app", r.argument);
     EXPECT_EQ(app.status, 0) << r.argument;
-    EXPECT_EQ(app.out, r.out) << r.argument;
-    EXPECT_EQ(app.err, r.err) << r.argument;
+    EXPECT_EQ(app.out, nl(r.out)) << r.argument;
+    EXPECT_EQ(app.err, nl(r.err)) << r.argument;
   }
 
   // A file the view refuses ends the program with the reason.
   box.write("msg.bin", "broken");
   const ProgramRun broken = runProgram(box, "app");
   EXPECT_NE(broken.status, 0);
-  EXPECT_EQ(broken.err, "msg.bin: the file ends too early\n");
+  EXPECT_EQ(broken.err, nl("msg.bin: the file ends too early\n"));
 }
 
 }  // namespace

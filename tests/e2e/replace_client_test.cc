@@ -53,7 +53,6 @@ int main() {
 )";
 
 TEST(ReplaceClient, AnExpandedHeaderCompilesIntoAProgramThatPrintsTheTexts) {
-  if (onWindows()) GTEST_SKIP() << "the client is built with the host compiler";
   Sandbox box;
   box.write("messages.csv",
             "id,en,ja\r\n"
@@ -69,10 +68,10 @@ TEST(ReplaceClient, AnExpandedHeaderCompilesIntoAProgramThatPrintsTheTexts) {
   ASSERT_TRUE(compileProgram(box, "client.cc", "client", "", messages)) << messages;
   const ProgramRun client = runProgram(box, "client");
   ASSERT_EQ(client.status, 0) << client.err;
-  EXPECT_EQ(client.out,
+  EXPECT_EQ(client.out, nl(std::string(
             "[Say \"hi\"][C:\\dir][Bye]\n"
             "[\xE3\x81\x93\xE3\x82\x93][C:\\dir][\xE3\x81\xB0]\n"
-            "\xE3\x81\xB0\n");
+            "\xE3\x81\xB0\n")));
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ int main() {
 )";
 
 TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
-  if (onWindows()) GTEST_SKIP() << "the client is built with the host compiler";
   Sandbox box;
   // Texts that a literal of plain characters would get wrong: quotes, a backslash, a line
   // break inside the cell, a hexadecimal digit right after an escape, and UTF-8.
@@ -58,13 +57,13 @@ TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
   ASSERT_TRUE(compileProgram(box, "client.cc", "client", "", messages)) << messages;
   const ProgramRun client = runProgram(box, "client");
   ASSERT_EQ(client.status, 0) << client.err;
-  EXPECT_EQ(client.out,
+  EXPECT_EQ(client.out, nl(std::string(
             "0[Say \"hi\"][\xE3\x81\x93\xE3\x82\x93]\n"
             "1[C:\\dir][C:\\dir]\n"
             "2[one\ntwo][one\ntwo]\n"
             "3[\xC3\xA9" "abc][\xC3\xA9" "abc]\n"
             "4[Bye][\xE3\x81\xB0]\n"
-            "BYE=4\n");
+            "BYE=4\n")));
 }
 
 }  // namespace
