@@ -92,14 +92,7 @@ bool BinaryGenerator::generate(const Options& options) {
   }
 
   // With files to replace, their commands give the hash lines instead of the two lists.
-  for (const std::filesystem::path& file : options.replaceFiles) {
-    TextReplacer replacer(*this);
-    replacer.isBinary = true;
-    replacer.isSource = false;
-    replacer.isIndexed = indexed;
-    if (!replacer.execute(options.outputDirectory, file)) return false;
-  }
-  return true;
+  return replaceFiles(*this, options.replaceFiles, options.outputDirectory, true, false, indexed);
 }
 
 }  // namespace korvane

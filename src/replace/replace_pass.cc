@@ -114,4 +114,19 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
   return true;
 }
 
+bool replaceFiles(TextReplaceCommandProcessor& processor,
+                  const std::vector<std::filesystem::path>& files,
+                  const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
+                  bool isIndexed) {
+  for (const std::filesystem::path& file : files) {
+    // A fresh replacer per file: nothing of one file's commands carries over to the next.
+    TextReplacer replacer(processor);
+    replacer.isBinary = isBinary;
+    replacer.isSource = isSource;
+    replacer.isIndexed = isIndexed;
+    if (!replacer.execute(outputDirectory, file)) return false;
+  }
+  return true;
+}
+
 }  // namespace korvane

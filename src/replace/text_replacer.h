@@ -30,6 +30,13 @@ class TextReplacer {
   std::filesystem::path outputName;
 };
 
+// Runs one replacement pass per file, in order, with `processor` answering the generator
+// commands; false at the first pass that fails (later files are not touched).
+bool replaceFiles(TextReplaceCommandProcessor& processor,
+                  const std::vector<std::filesystem::path>& files,
+                  const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
+                  bool isIndexed);
+
 // Parses one line (without regard to how it was read) into `record`; returns false when
 // the line is a command whose name is unknown. `record.lineNumber` is left as it was.
 bool parseReplaceLine(std::string_view line, TextReplaceCommand& record);

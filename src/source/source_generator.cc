@@ -33,14 +33,7 @@ bool SourceGenerator::generate(const Options& options) {
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
-    for (const std::filesystem::path& file : options.replaceFiles) {
-      TextReplacer replacer(*this);
-      replacer.isBinary = false;
-      replacer.isSource = true;
-      replacer.isIndexed = false;
-      if (!replacer.execute(options.outputDirectory, file)) return false;
-    }
-    return true;
+    return replaceFiles(*this, options.replaceFiles, options.outputDirectory, false, true, false);
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
