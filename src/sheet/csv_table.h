@@ -41,7 +41,23 @@ class CsvTable {
   void clear();
   // Parses the table's own source_ from `position` in `encoding`.
   bool parseSource(TextEncoding encoding, uint64_t position);
+  // Counts the cell about to be stored: a column of the first record, a record's start or
+  // end.
+  void startCell(bool endsRecord) {
+    if (rowCount == 0) ++columnCount;
+    // A record starts with the first field stored after the previous record ended.
+    if (recordStart_.size() == static_cast<size_t>(rowCount)) {
+      recordStart_.push_back(static_cast<uint32_t>(cells_.size()));
+    }
+    if (endsRecord) ++rowCount;
+  }
+  // Stores the decoded field gathered in text_.
   void endField(bool endsRecord);
+  // Stores the UTF-8 field [from, to) of source_, which holds a quote when `quoted`; false
+  // when the field breaks the grammar.
+  bool addUtf8Field(const uint8_t* from, const uint8_t* to, bool quoted, bool endsRecord);
+  // Reserves the cells of a UTF-8 text as its first bytes suggest.
+  void reserveCells(const uint8_t* begin, const uint8_t* end);
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
@@ -52,9 +68,6 @@ class CsvTable {
   std::vector<CellSpan> cells_;        // every cell, in reading order
   std::vector<uint32_t> recordStart_;  // index into cells_ of each record's first cell
   uint32_t fieldStart_ = 0;            // where the field being decoded begins in text_
-  const uint8_t* sliceBegin_ = nullptr;  // the field so far as one slice of source_
-  const uint8_t* sliceEnd_ = nullptr;
-  bool fieldCopied_ = false;           // the field is being gathered in text_ instead
 };
 
 // The encoding a byte order mark at the start of `reader`'s data announces (UTF-8 when

@@ -1,0 +1,77 @@
+#pragma once
+// The bytes of a 64-byte block that the CSV grammar stops at, one bit per byte.
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+namespace korvane {
+
+// Bit k of each mask stands for byte k of the block.
+struct BlockMasks {
+  uint64_t quotes = 0;  // '"'
+  uint64_t ends = 0;    // ',' and CR, which end a field outside quotes
+};
+
+// One bit per byte equal to `c` in the eight bytes of `word` (byte k of memory is bit k).
+inline uint64_t wordMask(uint64_t word, uint8_t c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = word ^ (0x0101010101010101ull * c);
+  // The high bit of each byte that is zero, with no borrow from its neighbours.
+  const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+  // Gathers the eight high bits into the top byte, then moves them down.
+  return ((zero >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// The masks a word at a time: for any processor, and the reference of the vector form.
+inline BlockMasks blockMasksPortable(const uint8_t* block) {
+  BlockMasks m;
+  for (int k = 0; k < 8; ++k) {
+    uint64_t w;
+    std::memcpy(&w, block + 8 * k, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    m.quotes |= wordMask(w, '"') << (8 * k);
+    m.ends |= (wordMask(w, ',') | wordMask(w, '\r')) << (8 * k);
+  }
+  return m;
+}
+
+#if defined(__x86_64__)
+// Sixteen bytes per comparison; SSE2 is part of every x86-64 processor.
+inline BlockMasks blockMasks(const uint8_t* block) {
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  BlockMasks m;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const uint64_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+    const uint64_t e = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr))));
+    m.quotes |= q << (16 * k);
+    m.ends |= e << (16 * k);
+  }
+  return m;
+}
+#else
+inline BlockMasks blockMasks(const uint8_t* block) { return blockMasksPortable(block); }
+#endif
+
+// Bit k is the parity of the bits 0..k of `x`: with quotes as `x`, the bytes from an
+// opening quote up to (not including) its closing one.
+inline uint64_t prefixXor(uint64_t x) {
+  x ^= x << 1;
+  x ^= x << 2;
+  x ^= x << 4;
+  x ^= x << 8;
+  x ^= x << 16;
+  x ^= x << 32;
+  return x;
+}
+
+}  // namespace korvane
