@@ -189,18 +189,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BinaryGenerator generator;
   const bool read = generator.readFontMetrics(path);
   // A new generator's header is zero, so bytes the file lacks read as zero.
-  fuzz::check(read == (file.size() >= 4 && le32(file, 0) == kFontMetricsMagic &&
-                       le32(file, 4) == 0),
-              "the reader's verdict does not follow the magic and the revision");
+  fuzz::check(
+      read == (file.size() >= 4 && le32(file, 0) == kFontMetricsMagic && le32(file, 4) == 0),
+      "the reader's verdict does not follow the magic and the revision");
   if (!read) return 0;
   checkReader(generator, file);
   const GlyphTable table = generator.glyphTable();
 
   if (table.stored == table.count &&
-      std::is_sorted(generator.glyphs.begin(), generator.glyphs.end(),
-                     [](const GlyphMetrics& a, const GlyphMetrics& b) {
-                       return a.codePoint < b.codePoint;
-                     })) {
+      std::is_sorted(
+          generator.glyphs.begin(), generator.glyphs.end(),
+          [](const GlyphMetrics& a, const GlyphMetrics& b) { return a.codePoint < b.codePoint; })) {
     for (uint32_t c : textCodePoints) {
       const bool present = std::binary_search(
           generator.glyphs.begin(), generator.glyphs.end(), GlyphMetrics{c, {}},
@@ -213,12 +212,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   for (size_t l = 0; l < languageCount; ++l) {
-    generator.languages.push_back({"l" + std::to_string(l), static_cast<uint32_t>(l),
-                                   static_cast<int32_t>(l + 1)});
+    generator.languages.push_back(
+        {"l" + std::to_string(l), static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
   }
   for (size_t i = 0; i < identifierCount; ++i) {
-    generator.identifiers.push_back({"i" + std::to_string(i), static_cast<uint32_t>(i),
-                                     static_cast<int32_t>(i + 1)});
+    generator.identifiers.push_back(
+        {"i" + std::to_string(i), static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
   }
   generator.texts.assign(languageCount, {});
   for (size_t l = 0; l < languageCount; ++l) {
@@ -249,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a failed pool changed the generator's pool");
     return 0;
   }
-  const PoolBuffer& pool = generator.messagePool;
+  const std::vector<uint8_t>& pool = generator.messagePool;
   fuzz::check(generator.indexed && pool.size() % 2 == 0, "an indexed pool of odd size");
   auto unitAt = [&pool](uint64_t offset) {
     return static_cast<uint16_t>(pool[offset] | (pool[offset + 1] << 8));
@@ -279,13 +278,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (unit == 0xFFFF) break;
         fuzz::check(unit < 0xFFF2, "a reserved code that means nothing");
         if (item || unit >= 0xFFF0) continue;
-        fuzz::check(unit < table.count &&
-                        findGlyphPosition(table, codePointAt(table, unit)) == unit,
-                    "a glyph unit points at a record the search would not find");
+        fuzz::check(
+            unit < table.count && findGlyphPosition(table, codePointAt(table, unit)) == unit,
+            "a glyph unit points at a record the search would not find");
       }
       if (modelled[k]) {
-        fuzz::check(units == expected[k], "a text's units differ from its characters",
-                    cells[k]);
+        fuzz::check(units == expected[k], "a text's units differ from its characters", cells[k]);
       }
     }
   }

@@ -57,16 +57,16 @@ bool BinaryGenerator::generate(const Options& options) {
       return false;
     }
   }
-  // The pool holds every text now; the sheet is the largest thing left in memory.
-  releaseSheet();
-
   if (!buildOffsetPool()) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
-  // The offsets live on in the offset pool; the matrix is no longer read.
-  std::vector<std::vector<MessageText>>().swap(texts);
-
+  // An indexed pool holds every text in its own form now, so the sheet, the largest thing
+  // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
+  if (indexed) {
+    releaseSheet();
+    std::vector<std::vector<MessageText>>().swap(texts);
+  }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
@@ -74,6 +74,9 @@ bool BinaryGenerator::generate(const Options& options) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
     return false;
   }
+  // The offsets live on in the offset pool; neither the sheet nor the matrix is read again.
+  releaseSheet();
+  std::vector<std::vector<MessageText>>().swap(texts);
 
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "binary/font_metrics.h"
-#include "binary/pool_buffer.h"
 #include "driver/command_line.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
@@ -60,12 +59,17 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool readFontMetrics(const std::filesystem::path& path);
   // The glyph table as the indexed pool searches it.
   GlyphTable glyphTable() const;
-  // Lays the texts out as NUL-terminated UTF-8; false when offsets would not fit 32 bits.
+  // Lays the texts out as NUL-terminated UTF-8: sets their offsets and the pool's size (the
+  // bytes are the texts themselves, written from the sheet); false when offsets would not
+  // fit 32 bits.
   bool buildMessagePool();
   // Lays the texts out as glyph codes; false after reporting every character it cannot store.
   bool buildIndexedMessagePool();
   // Drops the sheet the text views point into; the views become empty.
   void releaseSheet();
+  // Writes the message pool's bytes; false when they do not come to messagePoolSize (a
+  // plain pool whose sheet was released).
+  bool writeMessagePool(File& out) const;
   // Builds the offset of every (identifier, language) text.
   bool buildOffsetPool();
   // Writes the binary message file; false when it cannot be written whole.
@@ -86,18 +90,15 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<HashedName> identifiers;          // ascending by hash
   std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
   bool indexed = false;                         // the pool holds glyph codes
-  // The encoded texts, laid out with room for the rest of the binary file around them.
-  PoolBuffer messagePool;
+  // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
+  // texts' own.
+  std::vector<uint8_t> messagePool;
+  uint64_t messagePoolSize = 0;      // in bytes, of either form
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:
   // Offsets and the pool's size are stored in 32 bits.
   static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
-  // The binary file's end tag follows the pool.
-  static constexpr uint64_t kImageTailSize = 4;
-  // The bytes of the binary file before its message pool, for the current tables.
-  uint64_t imageHeadSize() const;
-
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;

@@ -45,22 +45,18 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
 
   std::vector<HashedName> identifierTable;
   identifierTable.reserve(order.size());
-  std::vector<int32_t> positionOfRow(rowCount, -1);
   for (const auto& [hash, row] : order) {
-    positionOfRow[static_cast<size_t>(row)] = static_cast<int32_t>(identifierTable.size());
     identifierTable.push_back({std::string(sheet->cell(row, 0)), hash, row});
   }
 
-  // Filled row by row, in the sheet's own order, so the cells are read where they lie
-  // rather than scattered in hash order.
-  std::vector<std::vector<MessageText>> matrix(languageTable.size(),
-                                               std::vector<MessageText>(identifierTable.size()));
-  for (size_t row = 1; row < rowCount; ++row) {
-    const int32_t position = positionOfRow[row];
-    if (position < 0) continue;
+  // Filled in the matrix's own order, every language's column in step: a row's cells lie
+  // together in the sheet, so each row is visited once.
+  std::vector<std::vector<MessageText>> matrix(languageTable.size());
+  for (std::vector<MessageText>& column : matrix) column.resize(identifierTable.size());
+  for (size_t i = 0; i < identifierTable.size(); ++i) {
+    const int32_t row = identifierTable[i].index;
     for (size_t l = 0; l < languageTable.size(); ++l) {
-      matrix[l][static_cast<size_t>(position)] =
-          MessageText(sheet->cell(static_cast<int32_t>(row), languageTable[l].index));
+      matrix[l][i] = MessageText(sheet->cell(row, languageTable[l].index));
     }
   }
 

@@ -171,11 +171,8 @@ bool BinaryGenerator::buildIndexedMessagePool() {
     }
   }
   if (!stored || pool.size() > kMaxPoolSize) return false;
-  // Copied once into the room the binary file's image needs.
-  PoolBuffer laidOut;
-  if (!laidOut.allocate(imageHeadSize(), pool.size(), kImageTailSize)) return false;
-  if (!pool.empty()) std::memcpy(laidOut.data(), pool.data(), pool.size());
-  messagePool = std::move(laidOut);
+  messagePoolSize = pool.size();
+  messagePool = std::move(pool);
   indexed = true;
   return true;
 }

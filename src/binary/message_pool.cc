@@ -1,9 +1,8 @@
 // The plain message pool (every text as NUL-terminated UTF-8, language by language) and
 // the offset pool that points into it.
 
-#include <cstring>
-
 #include "binary/binary_generator.h"
+#include "platform/prefetch.h"
 
 namespace korvane {
 
@@ -18,38 +17,50 @@ bool sharesFirstLanguage(size_t language, const MessageText& text) {
 }  // namespace
 
 bool BinaryGenerator::buildMessagePool() {
-  // Measured first, so the pool is allocated once at its exact size and a pool beyond
-  // 32-bit offsets is refused before anything is allocated for it.
-  uint64_t size = 0;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (const MessageText& text : texts[l]) {
-      if (!sharesFirstLanguage(l, text)) size += uint64_t{text.size} + 1;
-    }
-  }
-  if (size > kMaxPoolSize) return false;
-
-  // Sized once, inside the room the binary file's image needs; every byte is then stored
-  // by a copy, the terminators included.
-  PoolBuffer pool;
-  if (!pool.allocate(imageHeadSize(), size, kImageTailSize)) return false;
-  uint8_t* const base = pool.data();
+  // The plain pool's bytes are the texts themselves, so only their places are worked out
+  // here; the binary file is written from the texts, which spares a copy of them all.
   uint64_t end = 0;
   for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t i = 0; i < texts[l].size(); ++i) {
-      MessageText& text = texts[l][i];
+    std::vector<MessageText>& language = texts[l];
+    for (size_t i = 0; i < language.size(); ++i) {
+      MessageText& text = language[i];
       if (sharesFirstLanguage(l, text)) {
         text.offset = texts[0][i].offset;
         continue;
       }
       text.offset = static_cast<uint32_t>(end);
-      if (text.size != 0) std::memcpy(base + end, text.data, text.size);
-      end += text.size;
-      base[end++] = 0;
+      end += uint64_t{text.size} + 1;
     }
   }
-  messagePool = std::move(pool);
+  // Offsets and the pool's size are stored in 32 bits.
+  if (end > kMaxPoolSize) return false;
+  std::vector<uint8_t>().swap(messagePool);
+  messagePoolSize = end;
   indexed = false;
   return true;
+}
+
+bool BinaryGenerator::writeMessagePool(File& out) const {
+  if (indexed) {
+    out.write(messagePool.data(), messagePool.size());
+    return messagePool.size() == messagePoolSize;
+  }
+  // The texts are read in hash order, scattered over the sheet, so each is asked for well
+  // before it is copied; otherwise every copy waits for memory on its own.
+  constexpr size_t kAhead = 16;
+  uint64_t written = 0;
+  for (size_t l = 0; l < texts.size(); ++l) {
+    const std::vector<MessageText>& column = texts[l];
+    for (size_t i = 0; i < column.size(); ++i) {
+      if (i + kAhead < column.size()) prefetch(column[i + kAhead].data);
+      const MessageText& text = column[i];
+      if (sharesFirstLanguage(l, text)) continue;
+      out.write(text.data, text.size);
+      out.put('\0');
+      written += uint64_t{text.size} + 1;
+    }
+  }
+  return written == messagePoolSize;
 }
 
 void BinaryGenerator::releaseSheet() {
@@ -59,23 +70,16 @@ void BinaryGenerator::releaseSheet() {
   sheet_.reset();
 }
 
-uint64_t BinaryGenerator::imageHeadSize() const {
-  const uint64_t languageCount = languages.size();
-  const uint64_t identifierCount = identifiers.size();
-  // Seed, start tag, reserved, two counts and the indexed flag; the hashes; the offset
-  // pool with its size; the pool's size.
-  return 24 + 4 * (languageCount + identifierCount) + 4 + 4 * identifierCount * languageCount + 4;
-}
-
 bool BinaryGenerator::buildOffsetPool() {
   const size_t languageCount = languages.size();
   const size_t identifierCount = identifiers.size();
   std::vector<uint32_t> pool(identifierCount * languageCount, 0);
-  for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
-    // A matrix shorter than the tables leaves its entries 0.
-    const std::vector<MessageText>& column = texts[l];
-    for (size_t i = 0; i < identifierCount && i < column.size(); ++i) {
-      pool[i * languageCount + l] = column[i].offset;
+  // Filled in the pool's own order, reading every language's column in step.
+  for (size_t i = 0; i < identifierCount; ++i) {
+    uint32_t* entry = &pool[i * languageCount];
+    for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
+      // A matrix shorter than the tables leaves its entries 0.
+      if (i < texts[l].size()) entry[l] = texts[l][i].offset;
     }
   }
   offsetPool = std::move(pool);

@@ -7,8 +7,6 @@
 namespace korvane {
 
 namespace {
-// Large enough that a table of hundreds of thousands of lines goes out in few writes.
-constexpr size_t kWriteBuffer = 1 << 16;
 constexpr size_t kReadChunk = 1 << 16;
 }  // namespace
 
@@ -33,7 +31,8 @@ bool File::readLine(std::string& line) {
     const char* start = readBuffer_.data() + readPos_;
     const size_t available = readBuffer_.size() - readPos_;
     const void* lf = std::memchr(start, '\n', available);
-    const size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) + 1 : available;
+    const size_t take =
+        lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) + 1 : available;
     line.append(start, take);
     readPos_ += take;
     if (lf) return true;
@@ -42,32 +41,32 @@ bool File::readLine(std::string& line) {
 
 bool File::readFailed() const { return file_ != nullptr && std::ferror(file_) != 0; }
 
-void File::write(const void* data, size_t size) {
+void File::writeOverflow(const void* data, size_t size) {
   if (file_ == nullptr) {
     writeFailed_ = true;
     return;
   }
-  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
-  if (buffer_.size() + size > buffer_.capacity()) flushBuffer();
-  if (size >= buffer_.capacity()) {
+  flushBuffer();
+  if (size >= kWriteBuffer) {
     if (std::fwrite(data, 1, size, file_) != size) writeFailed_ = true;
     return;
   }
-  buffer_.append(static_cast<const char*>(data), size);
+  std::memcpy(buffer_.get(), data, size);
+  used_ = size;
 }
 
 void File::flushBuffer() {
-  if (buffer_.capacity() < kWriteBuffer) buffer_.reserve(kWriteBuffer);
-  if (buffer_.empty() || file_ == nullptr) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+  if (buffer_ == nullptr) buffer_.reset(new uint8_t[kWriteBuffer]);
+  if (used_ == 0) return;
+  if (file_ == nullptr || std::fwrite(buffer_.get(), 1, used_, file_) != used_) {
     writeFailed_ = true;
   }
-  buffer_.clear();
+  used_ = 0;
 }
 
 bool File::close() {
   if (file_ == nullptr) return false;
-  flushBuffer();
+  if (buffer_ != nullptr) flushBuffer();
   bool ok = !writeFailed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
@@ -80,7 +79,7 @@ bool File::close() {
 void File::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  buffer_.clear();
+  used_ = 0;
   writeFailed_ = false;
   readBuffer_.clear();
   readPos_ = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,11 +33,18 @@ class File {
   bool regularFileSize(uint64_t& size) const;
 
   // Appends bytes to the output buffer, flushing it when full.
-  void write(const void* data, size_t size);
+  void write(const void* data, size_t size) {
+    if (size <= kWriteBuffer - used_ && buffer_ != nullptr) {
+      if (size != 0) std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    writeOverflow(data, size);
+  }
   void write(std::string_view text) { write(text.data(), text.size()); }
   void put(char c) {
-    if (buffer_.size() >= buffer_.capacity()) flushBuffer();
-    buffer_.push_back(c);
+    if (used_ == kWriteBuffer || buffer_ == nullptr) flushBuffer();
+    buffer_[used_++] = static_cast<uint8_t>(c);
   }
 
   // Flushes and closes; false when any write, the flush or the close failed.
@@ -47,10 +55,17 @@ class File {
  private:
   friend bool openFile(File& slot, const std::filesystem::path& path, const char* mode);
   friend class FileBytes;
+  // Large enough that a file of many megabytes goes out in few writes, small enough to
+  // stay in the processor's cache between them.
+  static constexpr size_t kWriteBuffer = size_t{1} << 18;
+  // Hands the buffer to the stream (allocating it on first use).
   void flushBuffer();
+  // write() for bytes that do not fit the buffer's rest.
+  void writeOverflow(const void* data, size_t size);
 
   FILE* file_ = nullptr;
-  std::string buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;  // the bytes written and not yet handed on
+  size_t used_ = 0;
   bool writeFailed_ = false;
   std::string readBuffer_;
   size_t readPos_ = 0;

@@ -23,7 +23,8 @@ std::filesystem::path pathFromUtf8(std::string_view text);
 std::string pathToUtf8(const std::filesystem::path& path);
 
 // Joins a base and a name as the platform's path append does (absolute names replace).
-std::filesystem::path joinPath(const std::filesystem::path& base, const std::filesystem::path& name);
+std::filesystem::path joinPath(const std::filesystem::path& base,
+                               const std::filesystem::path& name);
 // The last component of a path as typed: what follows its last separator (or drive prefix).
 std::filesystem::path lastPathComponent(const std::filesystem::path& path);
 

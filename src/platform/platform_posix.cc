@@ -17,8 +17,7 @@ namespace korvane {
 
 namespace {
 std::string_view localeName() {
-  return chooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                          std::getenv("LANG"));
+  return chooseLocaleName(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
 }
 }  // namespace
 
@@ -45,6 +44,9 @@ bool isPortableFileNameComponent(std::string_view name) {
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
   slot.file_ = std::fopen(path.c_str(), mode);
+  // File buffers every write itself; a second buffer in the stream would only split its
+  // blocks.
+  if (slot.file_ != nullptr && mode[0] == 'w') std::setvbuf(slot.file_, nullptr, _IONBF, 0);
   return slot.file_ != nullptr;
 }
 
@@ -56,8 +58,8 @@ bool File::regularFileSize(uint64_t& size) const {
 }
 
 bool FileBytes::map(File& file, uint64_t size) {
-  void* view = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE,
-                    fileno(file.file_), 0);
+  void* view =
+      mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file.file_), 0);
   if (view == MAP_FAILED) return false;
   data_ = static_cast<const uint8_t*>(view);
   return true;

@@ -147,6 +147,9 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
     wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
   }
   slot.file_ = _wfopen(path.c_str(), wideMode);
+  // File buffers every write itself; a second buffer in the stream would only split its
+  // blocks.
+  if (slot.file_ != nullptr && mode[0] == 'w') std::setvbuf(slot.file_, nullptr, _IONBF, 0);
   return slot.file_ != nullptr;
 }
 

@@ -13,23 +13,6 @@ namespace {
 constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
 }  // namespace
 
-std::string_view CsvTable::cell(int32_t row, int32_t column) const {
-  if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
-  // Every record addresses its own fields: a short record reads its missing cells as empty
-  // and a long one's extra fields are never read, so no later row is shifted.
-  const size_t start = recordStart_[static_cast<size_t>(row)];
-  const size_t next = static_cast<size_t>(row) + 1 < recordStart_.size()
-                          ? recordStart_[static_cast<size_t>(row) + 1]
-                          : cells_.size();
-  const size_t index = start + static_cast<size_t>(column);
-  if (index >= next) return {};
-  const CellSpan span = cells_[index];
-  if (span.offset < textBase_) {
-    return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
-  }
-  return std::string_view(text_).substr(span.offset - textBase_, span.size);
-}
-
 TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound) {
   const uint8_t* d = reader.data;
   const uint64_t n = reader.size;

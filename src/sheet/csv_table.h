@@ -24,7 +24,21 @@ class CsvTable {
 
   // The cell at (row, column); empty outside the table or past the end of a short record.
   // The view stays valid while the table lives and is not parsed again.
-  std::string_view cell(int32_t row, int32_t column) const;
+  std::string_view cell(int32_t row, int32_t column) const {
+    if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
+    // Every record addresses its own fields: a short record reads its missing cells as
+    // empty and a long one's extra fields are never read, so no later row is shifted.
+    const size_t index = recordStart_[static_cast<size_t>(row)] + static_cast<size_t>(column);
+    const size_t next = static_cast<size_t>(row) + 1 < recordStart_.size()
+                            ? recordStart_[static_cast<size_t>(row) + 1]
+                            : cells_.size();
+    if (index >= next) return {};
+    const CellSpan span = cells_[index];
+    const char* bytes = span.offset < textBase_
+                            ? reinterpret_cast<const char*>(source_.data()) + span.offset
+                            : text_.data() + (span.offset - textBase_);
+    return {bytes, span.size};
+  }
 
   // Number of fields of the first record.
   int32_t columnCount = 0;

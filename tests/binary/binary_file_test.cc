@@ -25,27 +25,59 @@ BinaryGenerator example() {
   return generator;
 }
 
-TEST(WriteBinaryFileTest, ImageAroundThePoolOrInABufferOfItsOwn) {
+TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   TempDir dir;
   const std::string expected(reinterpret_cast<const char*>(kExample), sizeof kExample);
 
-  // As generate does it: the pool is laid out with room for the other fields.
+  // As generate does it: the plain pool is written from the texts.
   BinaryGenerator built = example();
   ASSERT_TRUE(built.buildMessagePool());
   ASSERT_TRUE(built.buildOffsetPool());
   ASSERT_TRUE(built.writeBinaryFile(dir.dir() / "built.bin"));
   EXPECT_EQ(dir.read("built.bin"), expected);
-  // Written twice from the same pool, the file is the same.
+  // Written twice from the same tables, the file is the same.
   ASSERT_TRUE(built.writeBinaryFile(dir.dir() / "again.bin"));
   EXPECT_EQ(dir.read("again.bin"), expected);
 
-  // A pool without that room.
-  BinaryGenerator bare = example();
-  ASSERT_TRUE(bare.messagePool.allocate(0, 3, 0));
-  std::memcpy(bare.messagePool.data(), "Hi", 3);
-  bare.offsetPool = {0};
-  ASSERT_TRUE(bare.writeBinaryFile(dir.dir() / "bare.bin"));
-  EXPECT_EQ(dir.read("bare.bin"), expected);
+  // A pool held as bytes of its own is written as it stands (the indexed flag aside).
+  BinaryGenerator held = example();
+  held.messagePool = {'H', 'i', 0};
+  held.messagePoolSize = 3;
+  held.indexed = true;
+  held.offsetPool = {0};
+  ASSERT_TRUE(held.writeBinaryFile(dir.dir() / "held.bin"));
+  std::string indexedImage = expected;
+  indexedImage[20] = 1;
+  EXPECT_EQ(dir.read("held.bin"), indexedImage);
+}
+
+TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    void (*spoil)(BinaryGenerator&);
+  };
+  const Case cases[] = {
+      {"offset pool of another size", [](BinaryGenerator& g) { g.offsetPool.push_back(0); }},
+      {"indexed pool of another size",
+       [](BinaryGenerator& g) {
+         g.indexed = true;
+         g.messagePool = {1, 2};
+       }},
+      // The texts a plain pool is written from are gone.
+      {"released sheet", [](BinaryGenerator& g) { g.releaseSheet(); }},
+  };
+  for (const Case& c : cases) {
+    BinaryGenerator generator = example();
+    ASSERT_TRUE(generator.buildMessagePool());
+    ASSERT_TRUE(generator.buildOffsetPool());
+    c.spoil(generator);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(generator.writeBinaryFile(dir.dir() / "msg.bin")) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Output buffer overflow detected.\n")
+        << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.dir() / "msg.bin")) << c.what;
+  }
 }
 
 TEST(WriteBinaryFileTest, UncreatableFileFailsWithoutAMessage) {

@@ -58,7 +58,7 @@ BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& text
   return generator;
 }
 
-std::vector<uint16_t> units(const PoolBuffer& pool) {
+std::vector<uint16_t> units(const std::vector<uint8_t>& pool) {
   std::vector<uint16_t> result;
   const uint8_t* p = pool.data();
   for (size_t i = 0; i + 1 < pool.size(); i += 2) {
@@ -133,9 +133,7 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
   BinaryGenerator generator = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
-  ASSERT_TRUE(generator.messagePool.allocate(0, 2, 0));
-  generator.messagePool.data()[0] = 9;
-  generator.messagePool.data()[1] = 0;
+  generator.messagePool = {9, 0};
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(generator.buildIndexedMessagePool());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
+#include "platform/file.h"
+#include "temp_dir.h"
 
 namespace korvane {
 namespace {
@@ -27,8 +29,15 @@ std::vector<uint8_t> bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-std::vector<uint8_t> poolBytes(const PoolBuffer& pool) {
-  return std::vector<uint8_t>(pool.data(), pool.data() + pool.size());
+// The pool's bytes as the binary file receives them.
+std::vector<uint8_t> poolBytes(const BinaryGenerator& generator) {
+  testing_files::TempDir dir;
+  File out;
+  EXPECT_TRUE(openFile(out, dir.dir() / "pool", "wb"));
+  EXPECT_TRUE(generator.writeMessagePool(out));
+  EXPECT_TRUE(out.close());
+  const std::string written = dir.read("pool");
+  return std::vector<uint8_t>(written.begin(), written.end());
 }
 
 std::vector<uint64_t> offsets(const BinaryGenerator& generator) {
@@ -73,14 +82,8 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
     generator.indexed = true;
     ASSERT_TRUE(generator.buildMessagePool()) << c.what;
     ASSERT_TRUE(generator.buildOffsetPool()) << c.what;
-    EXPECT_EQ(poolBytes(generator.messagePool), bytes(c.pool)) << c.what;
-    // Room for the binary file's fields before the pool and its end tag after it.
-    const size_t languageCount = c.texts.size();
-    const size_t identifierCount = c.texts.empty() ? 0 : c.texts[0].size();
-    EXPECT_EQ(generator.messagePool.headroom(),
-              32 + 4 * (languageCount + identifierCount + identifierCount * languageCount))
-        << c.what;
-    EXPECT_EQ(generator.messagePool.tailroom(), 4u) << c.what;
+    EXPECT_EQ(poolBytes(generator), bytes(c.pool)) << c.what;
+    EXPECT_EQ(generator.messagePoolSize, c.pool.size()) << c.what;
     EXPECT_FALSE(generator.indexed) << c.what;
     EXPECT_EQ(offsets(generator), c.offsets) << c.what;
     EXPECT_EQ(generator.offsetPool, c.offsetPool) << c.what;
@@ -90,12 +93,15 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
 TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   // Only the sizes are read before the pool is refused, so the views need no real bytes.
   static const char byte = 'x';
-  const std::string_view huge(&byte, 0x80000000u);
-  BinaryGenerator generator = withTexts({{huge, huge}});
-  ASSERT_TRUE(generator.messagePool.allocate(0, 1, 0));
-  generator.messagePool.data()[0] = 7;
+  const std::string_view huge(&byte, 0x7FFFFFFFu);
+  BinaryGenerator generator = withTexts({{huge, huge, ""}});
+  generator.messagePool = {7, 0};
+  generator.messagePoolSize = 2;
+  generator.indexed = true;
   EXPECT_FALSE(generator.buildMessagePool());
-  EXPECT_EQ(poolBytes(generator.messagePool), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{7, 0}));
+  EXPECT_EQ(generator.messagePoolSize, 2u);
+  EXPECT_TRUE(generator.indexed);
 }
 
 }  // namespace
