@@ -1,13 +1,13 @@
 // The language table, the identifier table sorted by hash and the text matrix, built from
 // the sheet in one pass over its rows.
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
 #include "driver/messages.h"
+#include "platform/prefetch.h"
 
 namespace korvane {
 
@@ -16,6 +16,27 @@ namespace {
 // The file stores the offset pool's byte size in 32 bits, so a grid of more texts than
 // that can describe is refused before its matrix is allocated.
 constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
+
+// How far ahead of the row being hashed its successors' first cells are asked for.
+constexpr int32_t kRowsAhead = 8;
+
+// Sorts by hash, three passes of eleven bits each over the low bits first; every pass keeps
+// the order of equal digits, so equal hashes stay in row order and a collision report
+// names the earlier row first.
+void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  std::vector<std::pair<uint32_t, int32_t>> scratch(entries.size());
+  for (int shift = 0; shift < 32; shift += kBits) {
+    std::vector<size_t> start(kBuckets + 1, 0);
+    for (const auto& entry : entries) ++start[((entry.first >> shift) & (kBuckets - 1)) + 1];
+    for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (const auto& entry : entries) {
+      scratch[start[(entry.first >> shift) & (kBuckets - 1)]++] = entry;
+    }
+    entries.swap(scratch);
+  }
+}
 
 }  // namespace
 
@@ -30,33 +51,39 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
     languageTable.push_back({std::string(name), hashName(name, hashSeed), column});
   }
 
-  // Sorting (hash, row) pairs keeps the names out of the sort; equal hashes stay in row
-  // order, so a collision report names the earlier row first.
+  // The (hash, row) pairs are sorted, not the entries, which keeps the names out of the
+  // sort.
   const size_t rowCount = static_cast<size_t>(sheet->rowCount);
   std::vector<std::pair<uint32_t, int32_t>> order;
   order.reserve(rowCount > 1 ? rowCount - 1 : 0);
   for (int32_t row = 1; row < sheet->rowCount; ++row) {
+    // Each row's first cell lies a whole record after the last one's: asked for early, it
+    // is there when hashed.
+    prefetch(sheet->cell(row + kRowsAhead, 0).data());
     const std::string_view name = sheet->cell(row, 0);
     if (name.empty() || name[0] == '#') continue;
     order.emplace_back(hashName(name, hashSeed), row);
   }
   if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
-  std::sort(order.begin(), order.end());
+  sortByHash(order);
 
-  std::vector<HashedName> identifierTable;
-  identifierTable.reserve(order.size());
-  for (const auto& [hash, row] : order) {
-    identifierTable.push_back({std::string(sheet->cell(row, 0)), hash, row});
-  }
-
-  // Filled in the matrix's own order, every language's column in step: a row's cells lie
-  // together in the sheet, so each row is visited once.
+  // Filled in the tables' own order, every language's column in step. The rows come
+  // scattered over the sheet, so the cells of a row a few places on are asked for ahead,
+  // and its name's bytes once those cells are in.
+  const size_t count = order.size();
+  std::vector<HashedName> identifierTable(count);
   std::vector<std::vector<MessageText>> matrix(languageTable.size());
-  for (std::vector<MessageText>& column : matrix) column.resize(identifierTable.size());
-  for (size_t i = 0; i < identifierTable.size(); ++i) {
-    const int32_t row = identifierTable[i].index;
+  for (std::vector<MessageText>& column : matrix) column.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 2 * kRowsAhead < count) sheet->prefetchRow(order[k + 2 * kRowsAhead].second);
+    if (k + kRowsAhead < count) prefetch(sheet->cell(order[k + kRowsAhead].second, 0).data());
+    const auto [hash, row] = order[k];
+    HashedName& entry = identifierTable[k];
+    entry.name.assign(sheet->cell(row, 0));
+    entry.hash = hash;
+    entry.index = row;
     for (size_t l = 0; l < languageTable.size(); ++l) {
-      matrix[l][i] = MessageText(sheet->cell(row, languageTable[l].index));
+      matrix[l][k] = MessageText(sheet->cell(row, languageTable[l].index));
     }
   }
 

@@ -10,6 +10,7 @@
 
 #include "driver/decode.h"
 #include "platform/file.h"
+#include "platform/prefetch.h"
 
 namespace korvane {
 
@@ -38,6 +39,13 @@ class CsvTable {
                             ? reinterpret_cast<const char*>(source_.data()) + span.offset
                             : text_.data() + (span.offset - textBase_);
     return {bytes, span.size};
+  }
+
+  // Asks for the cells of `row` ahead of reading them out of order (a hint only).
+  void prefetchRow(int32_t row) const {
+    if (row >= 0 && row < rowCount) {
+      prefetch(cells_.data() + recordStart_[static_cast<size_t>(row)]);
+    }
   }
 
   // Number of fields of the first record.
