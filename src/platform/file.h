@@ -47,6 +47,17 @@ class File {
     buffer_[used_++] = static_cast<uint8_t>(c);
   }
 
+  // Room for `size` bytes (at most writeBufferSize) at the end of the output buffer,
+  // flushing it first when needed; the caller fills them and then calls commit.
+  uint8_t* room(size_t size) {
+    if (size > kWriteBuffer - used_ || buffer_ == nullptr) flushBuffer();
+    return buffer_.get() + used_;
+  }
+  // Adds the first `size` bytes of the room to the output.
+  void commit(size_t size) { used_ += size; }
+  // The most bytes room() may be asked for.
+  static constexpr size_t writeBufferSize() { return kWriteBuffer; }
+
   // Flushes and closes; false when any write, the flush or the close failed.
   bool close();
   // Closes without reporting; used when the stream is being abandoned.

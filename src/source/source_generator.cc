@@ -38,8 +38,7 @@ bool SourceGenerator::generate(const Options& options) {
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
   if (!writeIdentifierListFile(baseName)) {
-    printError(getMessage(kMsgCreateIdentifierListFailed,
-                          {argString(pathToUtf8(baseName))}));
+    printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
     return false;
   }
   // A table that cannot be written fails the run, but the other languages are still
@@ -63,8 +62,7 @@ bool SourceGenerator::writeIdentifierListFile(const std::filesystem::path& baseN
   return file.close();
 }
 
-bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseName,
-                                            int32_t column) {
+bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseName, int32_t column) {
   const std::string_view language = table.cell(0, column);
   // A column without a name is no language: it has no file, and that is no failure.
   if (language.empty()) return true;

@@ -2,6 +2,7 @@
 // The lines of the source output, shared by its files and by the replace commands: row n
 // of the identifier list and of every message table belong to the same message.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,10 @@
 namespace korvane {
 
 class File;
+
+// Writes the `size` bytes at `in` to `out` as "\xNN" escapes with upper-case digits, four
+// characters per byte.
+void escapeBytes(const uint8_t* in, size_t size, char* out);
 
 // Writes "<indent><identifier>,\n" for every row whose identifier is not empty.
 bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view indent);

@@ -13,12 +13,30 @@
 namespace korvane {
 namespace {
 
+// Every byte value at every place of texts up to 40 bytes long (the vector form escapes 16
+// bytes a step, the rest one at a time), against an escape written out by hand.
+TEST(EscapeBytesTest, EveryByteAtEveryPlace) {
+  const char digits[] = "0123456789ABCDEF";
+  for (size_t size = 0; size <= 40; ++size) {
+    for (int value = 0; value < 256; ++value) {
+      for (size_t place = 0; place < size; ++place) {
+        std::string text(size, 'a');
+        text[place] = static_cast<char>(value);
+        std::string expected;
+        for (unsigned char b : text) expected += {'\\', 'x', digits[b >> 4], digits[b & 15]};
+        std::string escaped(4 * size + 1, '#');
+        escapeBytes(reinterpret_cast<const uint8_t*>(text.data()), size, &escaped[0]);
+        ASSERT_EQ(escaped, expected + "#") << size << " " << value << " " << place;
+      }
+    }
+  }
+}
+
 class SourceLinesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string name =
-        std::string("korvane_source_lines_") +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string name = std::string("korvane_source_lines_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     dir_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -92,23 +110,26 @@ TEST_F(SourceLinesTest, MessageLinesEscapeEveryByteAndFallBackToTheFirstLanguage
        "/* HELLO */ \"\\x48\\x69\",\n"
        "/* BYE */ \"\\x42\\x79\\x65\",\n"
        "/* EMPTY */ \"\",\n"
-       "/* QUOTE */ " + quote +
-       "/* SHORT */ \"\",\n"
-       "/* LONG */ \"\\x4C\",\n"},
+       "/* QUOTE */ " +
+           quote +
+           "/* SHORT */ \"\",\n"
+           "/* LONG */ \"\\x4C\",\n"},
       {2, "",
        "/* HELLO */ \"\\xE3\\x81\\x93\",\n"
        "/* BYE */ \"\\x42\\x79\\x65\",\n"
        "/* EMPTY */ \"\",\n"
-       "/* QUOTE */ " + quote +
-       "/* SHORT */ \"\",\n"
-       "/* LONG */ \"\\x4D\",\n"},
+       "/* QUOTE */ " +
+           quote +
+           "/* SHORT */ \"\",\n"
+           "/* LONG */ \"\\x4D\",\n"},
       {2, "    ",
        "    /* HELLO */ \"\\xE3\\x81\\x93\",\n"
        "    /* BYE */ \"\\x42\\x79\\x65\",\n"
        "    /* EMPTY */ \"\",\n"
-       "    /* QUOTE */ " + quote +
-       "    /* SHORT */ \"\",\n"
-       "    /* LONG */ \"\\x4D\",\n"},
+       "    /* QUOTE */ " +
+           quote +
+           "    /* SHORT */ \"\",\n"
+           "    /* LONG */ \"\\x4D\",\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(written([&](File& f) { return writeMessageLines(f, table, c.column, c.indent); }),
@@ -143,8 +164,8 @@ TEST_F(SourceLinesTest, LongLinesAndEveryAsciiByteComeOutWholeAndInOrder) {
     return out;
   };
   EXPECT_EQ(written([&](File& f) { return writeMessageLines(f, table, 1, ""); }),
-            "/* ALL */ \"" + escaped(all) + "\",\n/* LONG */ \"" + escaped(longText) +
-                "\",\n/* " + longIdentifier + " */ \"\\x78\",\n/* LAST */ \"\\x79\",\n");
+            "/* ALL */ \"" + escaped(all) + "\",\n/* LONG */ \"" + escaped(longText) + "\",\n/* " +
+                longIdentifier + " */ \"\\x78\",\n/* LAST */ \"\\x79\",\n");
   EXPECT_EQ(written([&](File& f) { return writeIdentifierLines(f, table, "  "); }),
             "  ALL,\n  LONG,\n  " + longIdentifier + ",\n  LAST,\n");
 }
