@@ -1,8 +1,12 @@
 #include "source/source_generator.h"
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "driver/messages.h"
+#include "driver/tasks.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
@@ -22,7 +26,32 @@ std::string asciiLowerCase(std::string_view name) {
   return lower;
 }
 
+// Names that may name one file: some file systems fold the case of other scripts too, and
+// Windows drops trailing dots and spaces, so all names outside ASCII share one key and
+// those marks are left out of the others.
+std::string fileGroupKey(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::string(1, '\x80');
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return asciiLowerCase(name);
+}
+
+// Message tables are written side by side, each on a core of its own, since the system's
+// copying of the bytes is most of their cost; a few threads take most of that gain.
+constexpr size_t kMaxTableThreads = 4;
+
 }  // namespace
+
+void SourceGenerator::Report::print() const {
+  for (const auto& [error, text] : lines) {
+    if (error) {
+      printError(text);
+    } else {
+      printInfo(text);
+    }
+  }
+}
 
 bool SourceGenerator::generate(const Options& options) {
   if (!table.load(options.inputFile)) {
@@ -43,9 +72,29 @@ bool SourceGenerator::generate(const Options& options) {
   }
   // A table that cannot be written fails the run, but the other languages are still
   // written, so one bad column does not hide what is wrong with the next.
-  bool succeeded = true;
+  // Columns whose names fold to one file name are written in turn, in column order, so the
+  // last one's table is the one left, as when every column is written in turn.
+  std::vector<std::vector<int32_t>> groups;
+  std::unordered_map<std::string, size_t> groupOfName;
   for (int32_t column = 1; column < table.columnCount; ++column) {
-    if (!writeMessageTableFile(baseName, column)) succeeded = false;
+    const auto [it, added] =
+        groupOfName.emplace(fileGroupKey(table.cell(0, column)), groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(column);
+  }
+  // The messages are kept per column and printed afterwards in column order, so the
+  // console reads exactly as if the tables had been written one after another.
+  std::vector<Report> reports(table.columnCount > 1 ? table.columnCount - 1 : 0);
+  runTasks(groups.size(), kMaxTableThreads, [&](size_t g) {
+    for (int32_t column : groups[g]) {
+      Report& report = reports[static_cast<size_t>(column - 1)];
+      report.written = writeMessageTable(baseName, column, report);
+    }
+  });
+  bool succeeded = true;
+  for (const Report& report : reports) {
+    report.print();
+    if (!report.written) succeeded = false;
   }
   return succeeded;
 }
@@ -63,6 +112,14 @@ bool SourceGenerator::writeIdentifierListFile(const std::filesystem::path& baseN
 }
 
 bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseName, int32_t column) {
+  Report report;
+  report.written = writeMessageTable(baseName, column, report);
+  report.print();
+  return report.written;
+}
+
+bool SourceGenerator::writeMessageTable(const std::filesystem::path& baseName, int32_t column,
+                                        Report& report) const {
   const std::string_view language = table.cell(0, column);
   // A column without a name is no language: it has no file, and that is no failure.
   if (language.empty()) return true;
@@ -70,14 +127,14 @@ bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseNam
   // Windows some characters cannot be in a file name at all); such a column still serves
   // the replace commands, which name no file after it.
   if (!isPortableFileNameComponent(language)) {
-    printError(getMessage(kMsgLanguageNotFileName, {argString(language)}));
+    report.lines.emplace_back(true, getMessage(kMsgLanguageNotFileName, {argString(language)}));
     return false;
   }
 
   std::filesystem::path fileName = baseName;
   fileName += pathFromUtf8("_" + asciiLowerCase(language) + ".inc");
   const std::string shownName = pathToUtf8(fileName);
-  printInfo(getMessage(kMsgOutputMessageTable, {argString(shownName)}));
+  report.lines.emplace_back(false, getMessage(kMsgOutputMessageTable, {argString(shownName)}));
 
   File file;
   bool written = openFile(file, fileName, "w");
@@ -87,7 +144,8 @@ bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseNam
   }
   if (!written) {
     // Without this the application's build would go on with a stale or missing table.
-    printError(getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
+    report.lines.emplace_back(true,
+                              getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
     return false;
   }
   return true;

@@ -2,6 +2,9 @@
 // The source output: the identifier list and one message table per language.
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/command_line.h"
 #include "replace/text_replace_command.h"
@@ -18,6 +21,18 @@ class SourceGenerator : public TextReplaceCommandProcessor {
   bool writeIdentifierListFile(const std::filesystem::path& baseName);
   // Writes the message table of column k; false (after its message) when it cannot.
   bool writeMessageTableFile(const std::filesystem::path& baseName, int32_t column);
+
+  // What writing one message table printed, in order, and whether the table was written
+  // (or needed no file).
+  struct Report {
+    std::vector<std::pair<bool, std::string>> lines;  // (error, text)
+    bool written = true;
+    void print() const;
+  };
+  // writeMessageTableFile, with the messages kept in `report` instead of printed; reads
+  // only the table, so columns of different files can be written side by side.
+  bool writeMessageTable(const std::filesystem::path& baseName, int32_t column,
+                         Report& report) const;
 
   bool processCommand(File& out, const TextReplaceCommand& command,
                       const std::filesystem::path& fileToReplace) override;

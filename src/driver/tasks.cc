@@ -1,0 +1,32 @@
+#include "driver/tasks.h"
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace korvane {
+
+void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>& task) {
+  // Each thread takes the next task not yet taken, so a long task does not hold up the
+  // short ones behind it.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < count;) task(k);
+  };
+  size_t threads = std::thread::hardware_concurrency();
+  if (threads > maxThreads) threads = maxThreads;
+  if (threads > count) threads = count;
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // the threads started so far, and this one, share the tasks
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace korvane
