@@ -14,6 +14,7 @@ namespace korvane {
 struct BlockMasks {
   uint64_t quotes = 0;  // '"'
   uint64_t ends = 0;    // ',' and CR, which end a field outside quotes
+  uint64_t nuls = 0;    // NUL, which ends the text
 };
 
 // One bit per byte equal to `c` in the eight bytes of `word` (byte k of memory is bit k).
@@ -37,6 +38,7 @@ inline BlockMasks blockMasksPortable(const uint8_t* block) {
 #endif
     m.quotes |= wordMask(w, '"') << (8 * k);
     m.ends |= (wordMask(w, ',') | wordMask(w, '\r')) << (8 * k);
+    m.nuls |= wordMask(w, 0) << (8 * k);
   }
   return m;
 }
@@ -47,14 +49,17 @@ inline BlockMasks blockMasks(const uint8_t* block) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
   BlockMasks m;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
     const uint64_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
     const uint64_t e = static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr))));
+    const uint64_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
     m.quotes |= q << (16 * k);
     m.ends |= e << (16 * k);
+    m.nuls |= z << (16 * k);
   }
   return m;
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "driver/tasks.h"
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
@@ -104,13 +105,35 @@ bool CsvTable::addUtf8Field(const uint8_t* from, const uint8_t* to, bool quoted,
 
 bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint8_t* const begin = reader.data + reader.position;
-  const uint8_t* end = reader.data + reader.size;
-  if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(end - begin))) {
-    end = static_cast<const uint8_t*>(nul);
+  const uint8_t* const stored = reader.data + reader.size;
+  // The validation and the structure scan are independent passes over the same bytes, so
+  // they run side by side; each finds the text's end, its first NUL, for itself.
+  bool wellFormed = true;
+  bool scanned = true;
+  // A small text is done before a thread would have started.
+  constexpr uint64_t kSideBySide = uint64_t{1} << 20;
+  runTasks(2, reader.size - reader.position >= kSideBySide ? 2 : 1, [&](size_t task) {
+    if (task == 0) {
+      scanned = scanUtf8(begin, stored);
+      return;
+    }
+    const void* nul = std::memchr(begin, 0, static_cast<size_t>(stored - begin));
+    wellFormed = isWellFormedUtf8(begin, nul ? static_cast<const uint8_t*>(nul) : stored);
+  });
+  if (!wellFormed) {
+    // Text that is not UTF-8 has no cells at all, whatever the scan made of its bytes.
+    cells_.clear();
+    recordStart_.clear();
+    text_.clear();
+    columnCount = 0;
+    rowCount = 0;
+    return false;
   }
-  if (!isWellFormedUtf8(begin, end)) return false;
-  reserveCells(begin, end);
+  return scanned;
+}
 
+bool CsvTable::scanUtf8(const uint8_t* begin, const uint8_t* end) {
+  reserveCells(begin, end);
   const uint8_t* field = begin;  // where the field being scanned begins
   bool fieldQuoted = false;      // it holds a quote in an earlier block
   uint64_t inside = 0;           // all ones while a block starts inside quotes
@@ -120,10 +143,18 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     if (end - block >= 64) {
       m = blockMasks(block);
     } else {
-      // The last bytes, padded with NULs, which the grammar never stops at.
+      // The last bytes, padded with NULs: the text ends there anyway.
       std::memset(tail, 0, sizeof tail);
       std::memcpy(tail, block, static_cast<size_t>(end - block));
       m = blockMasks(tail);
+    }
+    if (m.nuls != 0) {
+      // The text ends at its first NUL: nothing from there on counts.
+      const int bit = __builtin_ctzll(m.nuls);
+      end = block + bit;
+      const uint64_t before = (uint64_t{1} << bit) - 1;
+      m.quotes &= before;
+      m.ends &= before;
     }
     uint64_t ends = m.ends;
     if ((m.quotes | inside) != 0) {

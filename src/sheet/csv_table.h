@@ -83,6 +83,9 @@ class CsvTable {
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
+  // The structure scan of a UTF-8 text from `begin` to its first NUL or `end`; false when
+  // it breaks the grammar.
+  bool scanUtf8(const uint8_t* begin, const uint8_t* end);
 
   FileBytes source_;                   // the sheet's bytes, kept while cells point into them
   uint64_t textBase_ = 0;              // span offsets from here on lie in text_
