@@ -65,7 +65,7 @@ bool BinaryGenerator::generate(const Options& options) {
   // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
   if (indexed) {
     releaseSheet();
-    std::vector<std::vector<MessageText>>().swap(texts);
+    std::vector<TextColumn>().swap(texts);
   }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
@@ -76,7 +76,7 @@ bool BinaryGenerator::generate(const Options& options) {
   }
   // The offsets live on in the offset pool; neither the sheet nor the matrix is read again.
   releaseSheet();
-  std::vector<std::vector<MessageText>>().swap(texts);
+  std::vector<TextColumn>().swap(texts);
 
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "binary/font_metrics.h"
@@ -26,6 +27,8 @@ struct HashedName {
 // where the message pool stores it. Kept to 16 bytes, as there is one per identifier and
 // language; a cell is below 2 GiB, and an offset beyond 32 bits fails the pool.
 struct MessageText {
+  // Left unset, as a table's columns are sized before they are filled (see TextColumn);
+  // MessageText{} is the empty text.
   MessageText() = default;
   // A text at `view` (below 4 GiB), stored at `at` in the pool.
   MessageText(std::string_view view, uint32_t at = 0)
@@ -34,10 +37,35 @@ struct MessageText {
   // The text's bytes.
   std::string_view text() const { return {data, size}; }
 
-  const char* data = nullptr;
-  uint32_t size = 0;
-  uint32_t offset = 0;
+  const char* data;
+  uint32_t size;
+  uint32_t offset;
 };
+
+// Sizes a vector without writing its new elements: the text matrix is filled in ranges side
+// by side, and touching fresh memory is then also shared out rather than done in one pass
+// before.
+template <class T>
+struct FillLaterAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FillLaterAllocator<U>;
+  };
+  FillLaterAllocator() = default;
+  template <class U>
+  FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// One language's texts, one per identifier.
+using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
 
 // Writes "<indent><name> = 0xHHHHHHHH,\n" for every entry, in table order: the lines of the
 // hash list include files and of their replace commands.
@@ -85,11 +113,11 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The file's header as read; its glyphCount is the declared count, which may exceed the
   // records the file holds (the missing ones read as code point 0).
   FontMetricsHeader metricsHeader{};
-  std::vector<GlyphMetrics> glyphs;             // the records the file holds, in file order
-  std::vector<HashedName> languages;            // in sheet column order
-  std::vector<HashedName> identifiers;          // ascending by hash
-  std::vector<std::vector<MessageText>> texts;  // texts[language][identifier]
-  bool indexed = false;                         // the pool holds glyph codes
+  std::vector<GlyphMetrics> glyphs;     // the records the file holds, in file order
+  std::vector<HashedName> languages;    // in sheet column order
+  std::vector<HashedName> identifiers;  // ascending by hash
+  std::vector<TextColumn> texts;        // texts[language][identifier]
+  bool indexed = false;                 // the pool holds glyph codes
   // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
   // texts' own.
   std::vector<uint8_t> messagePool;

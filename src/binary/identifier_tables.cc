@@ -7,6 +7,7 @@
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
 #include "driver/messages.h"
+#include "driver/tasks.h"
 #include "platform/prefetch.h"
 
 namespace korvane {
@@ -16,6 +17,11 @@ namespace {
 // The file stores the offset pool's byte size in 32 bits, so a grid of more texts than
 // that can describe is refused before its matrix is allocated.
 constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
+
+// Tables of a few ranges of this many identifiers are filled side by side, on up to this
+// many threads.
+constexpr size_t kRangeSize = size_t{1} << 15;
+constexpr size_t kFillThreads = 4;
 
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
@@ -69,23 +75,30 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
 
   // Filled in the tables' own order, every language's column in step. The rows come
   // scattered over the sheet, so the cells of a row a few places on are asked for ahead,
-  // and its name's bytes once those cells are in.
+  // and its name's bytes once those cells are in. A large table is filled in ranges side
+  // by side, as its time goes into waiting for memory.
   const size_t count = order.size();
   std::vector<HashedName> identifierTable(count);
-  std::vector<std::vector<MessageText>> matrix(languageTable.size());
-  for (std::vector<MessageText>& column : matrix) column.resize(count);
-  for (size_t k = 0; k < count; ++k) {
-    if (k + 2 * kRowsAhead < count) sheet->prefetchRow(order[k + 2 * kRowsAhead].second);
-    if (k + kRowsAhead < count) prefetch(sheet->cell(order[k + kRowsAhead].second, 0).data());
-    const auto [hash, row] = order[k];
-    HashedName& entry = identifierTable[k];
-    entry.name.assign(sheet->cell(row, 0));
-    entry.hash = hash;
-    entry.index = row;
-    for (size_t l = 0; l < languageTable.size(); ++l) {
-      matrix[l][k] = MessageText(sheet->cell(row, languageTable[l].index));
+  std::vector<TextColumn> matrix(languageTable.size());
+  for (TextColumn& column : matrix) column.resize(count);
+  const CsvTable& cells = *sheet;
+  auto fill = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      if (k + 2 * kRowsAhead < to) cells.prefetchRow(order[k + 2 * kRowsAhead].second);
+      if (k + kRowsAhead < to) prefetch(cells.cell(order[k + kRowsAhead].second, 0).data());
+      const auto [hash, row] = order[k];
+      HashedName& entry = identifierTable[k];
+      entry.name.assign(cells.cell(row, 0));
+      entry.hash = hash;
+      entry.index = row;
+      for (size_t l = 0; l < languageTable.size(); ++l) {
+        matrix[l][k] = MessageText(cells.cell(row, languageTable[l].index));
+      }
     }
-  }
+  };
+  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  runTasks(ranges, kFillThreads,
+           [&](size_t r) { fill(r * count / ranges, (r + 1) * count / ranges); });
 
   sheet_ = std::move(sheet);
   languages = std::move(languageTable);

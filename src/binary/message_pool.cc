@@ -21,7 +21,7 @@ bool BinaryGenerator::buildMessagePool() {
   // here; the binary file is written from the texts, which spares a copy of them all.
   uint64_t end = 0;
   for (size_t l = 0; l < texts.size(); ++l) {
-    std::vector<MessageText>& language = texts[l];
+    TextColumn& language = texts[l];
     for (size_t i = 0; i < language.size(); ++i) {
       MessageText& text = language[i];
       if (sharesFirstLanguage(l, text)) {
@@ -50,7 +50,7 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
   constexpr size_t kAhead = 16;
   uint64_t written = 0;
   for (size_t l = 0; l < texts.size(); ++l) {
-    const std::vector<MessageText>& column = texts[l];
+    const TextColumn& column = texts[l];
     for (size_t i = 0; i < column.size(); ++i) {
       if (i + kAhead < column.size()) prefetch(column[i + kAhead].data);
       const MessageText& text = column[i];
@@ -64,7 +64,7 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
 }
 
 void BinaryGenerator::releaseSheet() {
-  for (std::vector<MessageText>& language : texts) {
+  for (TextColumn& language : texts) {
     for (MessageText& text : language) text = MessageText({}, text.offset);
   }
   sheet_.reset();

@@ -72,11 +72,16 @@ const TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::Utf16LE, Te
 
 const char* name(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Utf8: return "UTF-8";
-    case TextEncoding::Utf16LE: return "UTF-16LE";
-    case TextEncoding::Utf16BE: return "UTF-16BE";
-    case TextEncoding::Utf32LE: return "UTF-32LE";
-    case TextEncoding::Utf32BE: return "UTF-32BE";
+    case TextEncoding::Utf8:
+      return "UTF-8";
+    case TextEncoding::Utf16LE:
+      return "UTF-16LE";
+    case TextEncoding::Utf16BE:
+      return "UTF-16BE";
+    case TextEncoding::Utf32LE:
+      return "UTF-32LE";
+    case TextEncoding::Utf32BE:
+      return "UTF-32BE";
   }
   return "?";
 }
@@ -84,7 +89,7 @@ const char* name(TextEncoding encoding) {
 struct ParseCase {
   std::string text;  // UTF-8; re-encoded for the other encodings
   bool ok;
-  Grid cells;        // when ok: every row padded to the column count
+  Grid cells;  // when ok: every row padded to the column count
   int32_t columnCount;
   int32_t rowCount;
 };
@@ -145,23 +150,41 @@ TEST(CsvParse, Grammar) {
       {" a , b ", true, {{" a ", " b "}}, 2, 1},
       {" " + Q + "a" + Q, true, {{" a"}}, 1, 1},
       // Every cell is stored as UTF-8, whatever the encoding of the sheet.
-      {"id,\xE6\x97\xA5\xE6\x9C\xAC\r\nX," + Q + "\xC3\xA9,\xC3\xBC" + Q, true,
-       {{"id", "\xE6\x97\xA5\xE6\x9C\xAC"}, {"X", "\xC3\xA9,\xC3\xBC"}}, 2, 2},
+      {"id,\xE6\x97\xA5\xE6\x9C\xAC\r\nX," + Q + "\xC3\xA9,\xC3\xBC" + Q,
+       true,
+       {{"id", "\xE6\x97\xA5\xE6\x9C\xAC"}, {"X", "\xC3\xA9,\xC3\xBC"}},
+       2,
+       2},
       {"\xF0\x9F\x98\x80," + Q + "\xF4\x8F\xBF\xBF" + Q + "\xEF\xBF\xBF", false, {}, 0, 0},
-      {"\xF0\x9F\x98\x80," + Q + "\xF4\x8F\xBF\xBF" + Q, true,
-       {{"\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}}, 2, 1},
-      {"\xEF\xBB\xBF" "a", true, {{"\xEF\xBB\xBF" "a"}}, 1, 1},  // a later mark is a character
+      {"\xF0\x9F\x98\x80," + Q + "\xF4\x8F\xBF\xBF" + Q,
+       true,
+       {{"\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"}},
+       2,
+       1},
+      {"\xEF\xBB\xBF"
+       "a",
+       true,
+       {{"\xEF\xBB\xBF"
+         "a"}},
+       1,
+       1},  // a later mark is a character
   });
 }
 
 TEST(CsvParse, RaggedRecordsAddressTheirOwnFields) {
   expectInEveryEncoding({
       // A short record in the middle reads empty cells; the next row is not shifted.
-      {"id,en,ja\r\nA,1\r\nB,2,3\r\nC", true,
-       {{"id", "en", "ja"}, {"A", "1", ""}, {"B", "2", "3"}, {"C", "", ""}}, 3, 4},
+      {"id,en,ja\r\nA,1\r\nB,2,3\r\nC",
+       true,
+       {{"id", "en", "ja"}, {"A", "1", ""}, {"B", "2", "3"}, {"C", "", ""}},
+       3,
+       4},
       // A long record's extra fields are ignored.
-      {"id,en,ja\r\nA,1,2,extra,more\r\nB,3,4", true,
-       {{"id", "en", "ja"}, {"A", "1", "2"}, {"B", "3", "4"}}, 3, 3},
+      {"id,en,ja\r\nA,1,2,extra,more\r\nB,3,4",
+       true,
+       {{"id", "en", "ja"}, {"A", "1", "2"}, {"B", "3", "4"}},
+       3,
+       3},
       {"id,en\r\n\r\nB,2", true, {{"id", "en"}, {"", ""}, {"B", "2"}}, 2, 3},
       {"id\r\nA,1,2\r\nB", true, {{"id"}, {"A"}, {"B"}}, 1, 3},
   });
@@ -205,8 +228,11 @@ TEST(CsvParse, SpecialCharactersAtEveryOffsetOfALongRun) {
         {head + nul + tail, true, {{head}}, 1, 1},
         {head + "\n" + tail, true, {{head + "\n" + tail}}, 1, 1},
         {head + "\xC3\xA9" + tail, true, {{head + "\xC3\xA9" + tail}}, 1, 1},
-        {head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail, true,
-         {{head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail}}, 1, 1},
+        {head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail,
+         true,
+         {{head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail}},
+         1,
+         1},
         {head + "\r" + tail, false, {}, 0, 0},
         {head + Q + tail + Q, true, {{head + tail}}, 1, 1},
         {Q + head + "," + tail + Q, true, {{head + "," + tail}}, 1, 1},
@@ -214,11 +240,14 @@ TEST(CsvParse, SpecialCharactersAtEveryOffsetOfALongRun) {
         {Q + head + Q + Q + tail + Q, true, {{head + "\"" + tail}}, 1, 1},
         {Q + head + "\xC3\xA9" + tail + Q, true, {{head + "\xC3\xA9" + tail}}, 1, 1},
         {Q + head + nul + tail + Q, false, {}, 0, 0},
-        {tail + "," + Q + head + Q + "\r\n" + head + "," + tail, true,
-         {{tail, head}, {head, tail}}, 2, 2},
+        {tail + "," + Q + head + Q + "\r\n" + head + "," + tail,
+         true,
+         {{tail, head}, {head, tail}},
+         2,
+         2},
     });
-    for (const std::string& bad : {std::string("\xFF"), std::string("\xC3"), std::string("\xED\xA0\x80"),
-                                   std::string("\xE6\x88")}) {
+    for (const std::string& bad : {std::string("\xFF"), std::string("\xC3"),
+                                   std::string("\xED\xA0\x80"), std::string("\xE6\x88")}) {
       CsvTable table;
       EXPECT_FALSE(parseBytes(table, head + bad + tail, TextEncoding::Utf8));
       EXPECT_FALSE(parseBytes(table, Q + head + bad + tail + Q, TextEncoding::Utf8));
@@ -248,14 +277,14 @@ TEST(CsvParse, BytesThatDoNotDecodeFail) {
       {"\"a\"\xC3\xA9", TextEncoding::Utf8},
       {"\"a\"\xFF", TextEncoding::Utf8},
       {"a\r\xFF", TextEncoding::Utf8},
-      {"id,en\r\nA,\x93\xFA", TextEncoding::Utf8},  // a legacy code page's bytes
+      {"id,en\r\nA,\x93\xFA", TextEncoding::Utf8},      // a legacy code page's bytes
       {std::string("a\0b", 3), TextEncoding::Utf16LE},  // odd trailing byte
       {std::string("\0", 1), TextEncoding::Utf16BE},
-      {std::string("\x00\xDC", 2), TextEncoding::Utf16LE},  // lone low surrogate
+      {std::string("\x00\xDC", 2), TextEncoding::Utf16LE},          // lone low surrogate
       {std::string("\x3D\xD8\x41\x00", 4), TextEncoding::Utf16LE},  // high without low
       {std::string("\x3D\xD8", 2), TextEncoding::Utf16LE},
       {std::string("\0\"\xD8\x3D", 4), TextEncoding::Utf16BE},  // quote, then a cut-off pair
-      {std::string("\0\x11\0\0", 4), TextEncoding::Utf32BE},  // above U+10FFFF
+      {std::string("\0\x11\0\0", 4), TextEncoding::Utf32BE},    // above U+10FFFF
       {std::string("\0\x20\0\0", 4), TextEncoding::Utf32BE},
       {std::string("\0\xD8\0\0", 4), TextEncoding::Utf32LE},  // a surrogate
       {std::string("a\0\0\0b\0", 6), TextEncoding::Utf32LE},  // short tail
@@ -290,7 +319,9 @@ TEST(CsvParse, ParseReplacesThePreviousTable) {
 }
 
 TEST(CsvParse, StartsAtTheReaderPosition) {
-  const std::string bytes = "\xEF\xBB\xBF" "a,b";
+  const std::string bytes =
+      "\xEF\xBB\xBF"
+      "a,b";
   CharacterReader reader;
   reader.data = reinterpret_cast<const uint8_t*>(bytes.data());
   reader.size = bytes.size();
@@ -316,13 +347,48 @@ TEST(CsvTableCell, OutOfRangeIsEmpty) {
   CsvTable table;
   ASSERT_TRUE(parseBytes(table, "id,en\r\nA,1\r\nB", TextEncoding::Utf8));
   const std::pair<int32_t, int32_t> outside[] = {
-      {-1, 0}, {0, -1}, {3, 0}, {0, 2}, {2, 1}, {INT32_MAX, 0}, {0, INT32_MAX},
-      {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX},
+      {-1, 0},
+      {0, -1},
+      {3, 0},
+      {0, 2},
+      {2, 1},
+      {INT32_MAX, 0},
+      {0, INT32_MAX},
+      {INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MAX},
   };
   for (const auto& at : outside) {
     EXPECT_EQ(table.cell(at.first, at.second), "") << at.first << "," << at.second;
   }
   EXPECT_EQ(table.cell(2, 0), "B");
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A sheet of megabytes is validated beside its structure scan: the result is the same as
+// the character-by-character path's, and a bad byte at its very end still fails it whole.
+TEST(CsvParse, LargeSheetsMatchTheDecodedPath) {
+  std::string sheet = "id,en,ja\r\n";
+  for (int i = 0; sheet.size() < (3u << 20); ++i) {
+    sheet +=
+        "ID" + std::to_string(i) + ",\"a, \"\"b\"\"\r\nc\",こんにちは" + std::to_string(i) + "\r\n";
+  }
+  CsvTable utf8;
+  CsvTable utf16;
+  ASSERT_TRUE(parseBytes(utf8, sheet, TextEncoding::Utf8));
+  ASSERT_TRUE(parseBytes(utf16, encode(sheet, TextEncoding::Utf16LE), TextEncoding::Utf16LE));
+  EXPECT_EQ(utf8.rowCount, utf16.rowCount);
+  EXPECT_EQ(gridOf(utf8), gridOf(utf16));
+  EXPECT_EQ(utf8.cell(1, 1), "a, \"b\"\r\nc");
+
+  CsvTable bad;
+  EXPECT_FALSE(parseBytes(bad, sheet + "\xC3", TextEncoding::Utf8));
+  EXPECT_EQ(bad.rowCount, 0);
+  EXPECT_EQ(bad.cell(1, 0), "");
 }
 
 }  // namespace
