@@ -3,6 +3,7 @@
 // its first U+0000. A lone LF is an ordinary character, a lone CR an error.
 
 #include <cstring>
+#include <utility>
 
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
@@ -22,6 +23,8 @@ void CsvTable::clear() {
   source_.reset();
   textBase_ = 0;
   text_.clear();
+  chunks_.clear();
+  records_.clear();
   cells_.clear();
   recordStart_.clear();
   fieldStart_ = 0;
@@ -34,6 +37,21 @@ void CsvTable::endField(bool endsRecord) {
   cells_.push_back({static_cast<uint32_t>(textBase_ + fieldStart_),
                     static_cast<uint32_t>(text_.size() - fieldStart_)});
   fieldStart_ = static_cast<uint32_t>(text_.size());
+}
+
+void CsvTable::finishDecodedRecords() {
+  chunks_.push_back(std::move(cells_));
+  const std::vector<CellSpan>& cells = chunks_.back();
+  // Only complete records are rows; a record a failure cut short holds no cells anyone
+  // reads.
+  records_.reserve(static_cast<size_t>(rowCount));
+  for (size_t r = 0; r < static_cast<size_t>(rowCount); ++r) {
+    const size_t end = r + 1 < recordStart_.size() ? recordStart_[r + 1] : cells.size();
+    records_.push_back(
+        {cells.data() + recordStart_[r], static_cast<uint32_t>(end - recordStart_[r])});
+  }
+  cells_ = {};
+  recordStart_ = {};
 }
 
 bool CsvTable::parse(CharacterReader reader) {
@@ -76,6 +94,7 @@ bool CsvTable::parseSource(TextEncoding encoding, uint64_t position) {
       endField(true);
       break;
   }
+  finishDecodedRecords();
   // Decoded cells all live in text_: the encoded bytes are no longer needed.
   source_.reset();
   return parsed;

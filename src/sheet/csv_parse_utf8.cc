@@ -1,19 +1,27 @@
 // The CSV grammar over UTF-8 bytes. The text up to its first NUL is validated in a pass of
-// its own; the structure scan that follows then only looks for the ASCII bytes the
-// grammar stops at, since no byte of a multi-byte sequence is ASCII. It reads 64 bytes at
-// a time as bit masks: the quotes' running parity marks the quoted bytes, and the commas
-// and CRs outside them end the fields. A field without a quote is a slice of the sheet's
-// bytes as it stands; only a field with quotes is walked byte by byte, checked against the
-// grammar and, when its text is not contiguous, gathered in text_.
+// its own; the structure scan then only looks for the ASCII bytes the grammar stops at,
+// since no byte of a multi-byte sequence is ASCII. It reads 64 bytes at a time as bit
+// masks: the quotes' running parity marks the quoted bytes, and the commas and CRs outside
+// them end the fields. A field without a quote is a slice of the sheet's bytes as it
+// stands; only a field with quotes is walked byte by byte, checked against the grammar
+// and, when its text is not contiguous, gathered in text of its own.
+//
+// A large text is scanned in segments side by side. A first pass counts each segment's
+// quotes, so every segment knows whether it starts inside quotes; each segment then leaves
+// the field it starts in to the segment before and ends with the field that runs past its
+// own end. Their cells are appended in order, exactly as one scan would store them.
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "driver/tasks.h"
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
-
 namespace korvane {
+void tick(const char* w);
 
 namespace {
 
@@ -24,138 +32,130 @@ inline uint64_t bitsFrom(const uint8_t* from, const uint8_t* block) {
   return k >= 64 ? 0 : ~uint64_t{0} << k;
 }
 
-}  // namespace
-
-void CsvTable::reserveCells(const uint8_t* begin, const uint8_t* end) {
-  // The first quarter megabyte tells how dense the fields are; a tenth more than that
-  // guess keeps a uniform sheet from ever regrowing its table, and reserved room that is
-  // never used costs no memory.
-  constexpr size_t kSample = size_t{1} << 18;
-  const size_t size = static_cast<size_t>(end - begin);
-  const size_t sample = size < kSample ? size : kSample;
-  size_t fields = 0;
-  size_t records = 0;
-  for (size_t k = 0; k < sample; ++k) {
-    fields += begin[k] == ',' || begin[k] == '\r';
-    records += begin[k] == '\r';
-  }
-  if (sample == 0) return;
-  const double scale = static_cast<double>(size) / static_cast<double>(sample) * 1.1;
-  cells_.reserve(static_cast<size_t>(static_cast<double>(fields) * scale) + 16);
-  recordStart_.reserve(static_cast<size_t>(static_cast<double>(records) * scale) + 16);
+// The masks of the 64 bytes at `block`, of which those from `end` on are not read.
+inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end) {
+  if (end - block >= 64) return blockMasks(block);
+  // The last bytes, padded with NULs, which the scan never stops at.
+  uint8_t tail[64] = {};
+  std::memcpy(tail, block, static_cast<size_t>(end - block));
+  return blockMasks(tail);
 }
 
-bool CsvTable::addUtf8Field(const uint8_t* from, const uint8_t* to, bool quoted, bool endsRecord) {
-  const uint8_t* const base = source_.data();
-  startCell(endsRecord);
-  if (!quoted) {
-    cells_.push_back({static_cast<uint32_t>(from - base), static_cast<uint32_t>(to - from)});
-    return true;
+// Texts from this size on are scanned side by side, in up to this many segments.
+constexpr uint64_t kSideBySide = uint64_t{1} << 20;
+constexpr size_t kMaxSegments = 4;
+
+}  // namespace
+
+uint64_t CsvTable::segmentedFrom = kSideBySide;
+
+struct CsvTable::Utf8Segment {
+  // The stretch [from, limit) of the text [.., end) whose fields this segment stores;
+  // `inside` when it starts inside quotes; `first` for the text's first segment, which
+  // starts with a field of its own.
+  Utf8Segment(const uint8_t* base, uint64_t textBase, const uint8_t* from, const uint8_t* limit,
+              const uint8_t* end, bool inside, bool first)
+      : base_(base),
+        textBase_(textBase),
+        from_(from),
+        limit_(limit),
+        end_(end),
+        inside_(inside ? ~uint64_t{0} : 0),
+        first_(first) {}
+
+  // Scans the segment; false at the first field that breaks the grammar (the cells before
+  // it are kept).
+  bool scan();
+  // Room for the cells of `fieldsPerByte` times the segment's bytes, and a tenth more.
+  void reserve(double fieldsPerByte) {
+    const auto guess =
+        static_cast<size_t>(fieldsPerByte * static_cast<double>(limit_ - from_) * 1.1);
+    cells.reserve(guess + 16);
   }
-  // Text before the quote, then the quoted section to the field's end, in which "" is one
-  // quote. The field is one slice while its pieces follow each other in the sheet.
-  const uint8_t* sliceBegin = nullptr;
-  const uint8_t* sliceEnd = nullptr;
-  bool copied = false;
-  const size_t textStart = text_.size();
-  auto add = [&](const uint8_t* a, const uint8_t* b) {
-    if (a == b) return;
-    if (!copied) {
-      if (sliceBegin == nullptr || sliceEnd == a) {
-        if (sliceBegin == nullptr) sliceBegin = a;
-        sliceEnd = b;
-        return;
+
+  std::vector<CellSpan> cells;
+  std::vector<uint32_t> recordEnds;  // the number of cells up to each record's end
+  std::string text;                  // the cells gathered rather than sliced
+  std::vector<uint32_t> gathered;    // the indices of those cells
+
+ private:
+  bool addField(const uint8_t* from, const uint8_t* to, bool quoted, bool ends);
+
+  const uint8_t* base_;
+  uint64_t textBase_;
+  const uint8_t* from_;
+  const uint8_t* limit_;
+  const uint8_t* end_;
+  uint64_t inside_;
+  bool first_;
+};
+
+bool CsvTable::Utf8Segment::addField(const uint8_t* from, const uint8_t* to, bool quoted,
+                                     bool ends) {
+  CellSpan span{static_cast<uint32_t>(from - base_), static_cast<uint32_t>(to - from)};
+  if (quoted) {
+    // Text before the quote, then the quoted section to the field's end, in which "" is one
+    // quote. The field is one slice while its pieces follow each other in the sheet.
+    const uint8_t* sliceBegin = nullptr;
+    const uint8_t* sliceEnd = nullptr;
+    bool copied = false;
+    const size_t textStart = text.size();
+    auto add = [&](const uint8_t* a, const uint8_t* b) {
+      if (a == b) return;
+      if (!copied) {
+        if (sliceBegin == nullptr || sliceEnd == a) {
+          if (sliceBegin == nullptr) sliceBegin = a;
+          sliceEnd = b;
+          return;
+        }
+        copied = true;
+        text.append(reinterpret_cast<const char*>(sliceBegin),
+                    static_cast<size_t>(sliceEnd - sliceBegin));
       }
-      copied = true;
-      text_.append(reinterpret_cast<const char*>(sliceBegin),
-                   static_cast<size_t>(sliceEnd - sliceBegin));
+      text.append(reinterpret_cast<const char*>(a), static_cast<size_t>(b - a));
+    };
+    auto findQuote = [&](const uint8_t* p) {
+      return static_cast<const uint8_t*>(std::memchr(p, '"', static_cast<size_t>(to - p)));
+    };
+    const uint8_t* quote = findQuote(from);
+    add(from, quote);
+    const uint8_t* p = quote + 1;
+    for (;;) {
+      const uint8_t* close = findQuote(p);
+      if (close == nullptr) return false;  // the quote is never closed
+      if (close + 1 == to) {
+        add(p, close);
+        break;
+      }
+      // After a closing quote only another quote (the pair stands for one) or the field's
+      // end may follow.
+      if (close[1] != '"') return false;
+      add(p, close + 1);
+      p = close + 2;
     }
-    text_.append(reinterpret_cast<const char*>(a), static_cast<size_t>(b - a));
-  };
-  auto findQuote = [&](const uint8_t* p) {
-    return static_cast<const uint8_t*>(std::memchr(p, '"', static_cast<size_t>(to - p)));
-  };
-  const uint8_t* quote = findQuote(from);
-  add(from, quote);
-  const uint8_t* p = quote + 1;
-  for (;;) {
-    const uint8_t* close = findQuote(p);
-    if (close == nullptr) return false;  // the quote is never closed
-    if (close + 1 == to) {
-      add(p, close);
-      break;
+    if (copied) {
+      gathered.push_back(static_cast<uint32_t>(cells.size()));
+      span = {static_cast<uint32_t>(textBase_ + textStart),
+              static_cast<uint32_t>(text.size() - textStart)};
+    } else if (sliceBegin == nullptr) {
+      span = {0, 0};
+    } else {
+      span = {static_cast<uint32_t>(sliceBegin - base_),
+              static_cast<uint32_t>(sliceEnd - sliceBegin)};
     }
-    // After a closing quote only another quote (the pair stands for one) or the field's
-    // end may follow.
-    if (close[1] != '"') return false;
-    add(p, close + 1);
-    p = close + 2;
   }
-  if (copied) {
-    cells_.push_back({static_cast<uint32_t>(textBase_ + textStart),
-                      static_cast<uint32_t>(text_.size() - textStart)});
-  } else if (sliceBegin == nullptr) {
-    cells_.push_back({0, 0});
-  } else {
-    cells_.push_back(
-        {static_cast<uint32_t>(sliceBegin - base), static_cast<uint32_t>(sliceEnd - sliceBegin)});
-  }
+  cells.push_back(span);
+  if (ends) recordEnds.push_back(static_cast<uint32_t>(cells.size()));
   return true;
 }
 
-bool CsvTable::parseUtf8(CharacterReader reader) {
-  const uint8_t* const begin = reader.data + reader.position;
-  const uint8_t* const stored = reader.data + reader.size;
-  // The validation and the structure scan are independent passes over the same bytes, so
-  // they run side by side; each finds the text's end, its first NUL, for itself.
-  bool wellFormed = true;
-  bool scanned = true;
-  // A small text is done before a thread would have started.
-  constexpr uint64_t kSideBySide = uint64_t{1} << 20;
-  runTasks(2, reader.size - reader.position >= kSideBySide ? 2 : 1, [&](size_t task) {
-    if (task == 0) {
-      scanned = scanUtf8(begin, stored);
-      return;
-    }
-    const void* nul = std::memchr(begin, 0, static_cast<size_t>(stored - begin));
-    wellFormed = isWellFormedUtf8(begin, nul ? static_cast<const uint8_t*>(nul) : stored);
-  });
-  if (!wellFormed) {
-    // Text that is not UTF-8 has no cells at all, whatever the scan made of its bytes.
-    cells_.clear();
-    recordStart_.clear();
-    text_.clear();
-    columnCount = 0;
-    rowCount = 0;
-    return false;
-  }
-  return scanned;
-}
-
-bool CsvTable::scanUtf8(const uint8_t* begin, const uint8_t* end) {
-  reserveCells(begin, end);
-  const uint8_t* field = begin;  // where the field being scanned begins
-  bool fieldQuoted = false;      // it holds a quote in an earlier block
-  uint64_t inside = 0;           // all ones while a block starts inside quotes
-  uint8_t tail[64];
-  for (const uint8_t* block = begin; block < end; block += 64) {
-    BlockMasks m;
-    if (end - block >= 64) {
-      m = blockMasks(block);
-    } else {
-      // The last bytes, padded with NULs: the text ends there anyway.
-      std::memset(tail, 0, sizeof tail);
-      std::memcpy(tail, block, static_cast<size_t>(end - block));
-      m = blockMasks(tail);
-    }
-    if (m.nuls != 0) {
-      // The text ends at its first NUL: nothing from there on counts.
-      const int bit = __builtin_ctzll(m.nuls);
-      end = block + bit;
-      const uint64_t before = (uint64_t{1} << bit) - 1;
-      m.quotes &= before;
-      m.ends &= before;
-    }
+bool CsvTable::Utf8Segment::scan() {
+  // Until the first field end, a later segment is in the field the one before stores.
+  const uint8_t* field = first_ ? from_ : nullptr;
+  bool fieldQuoted = false;  // the field holds a quote in an earlier block
+  uint64_t inside = inside_;
+  for (const uint8_t* block = from_; block < end_; block += 64) {
+    const BlockMasks m = masksUpTo(block, end_);
     uint64_t ends = m.ends;
     if ((m.quotes | inside) != 0) {
       const uint64_t quoted = prefixXor(m.quotes) ^ inside;
@@ -166,19 +166,122 @@ bool CsvTable::scanUtf8(const uint8_t* begin, const uint8_t* end) {
       const int bit = __builtin_ctzll(ends);
       ends &= ends - 1;
       const uint8_t* stop = block + bit;
-      const uint64_t before = bitsFrom(field, block) & ((uint64_t{1} << bit) - 1);
-      const bool quoted = fieldQuoted || (m.quotes & before) != 0;
       const bool endsRecord = *stop == '\r';
-      // CR ends a record only together with the LF after it; a lone CR is an error.
-      if (endsRecord && (end - stop < 2 || stop[1] != '\n')) return false;
-      if (!addUtf8Field(field, stop, quoted, endsRecord)) return false;
+      if (field != nullptr) {
+        const uint64_t before = bitsFrom(field, block) & ((uint64_t{1} << bit) - 1);
+        const bool quoted = fieldQuoted || (m.quotes & before) != 0;
+        // CR ends a record only together with the LF after it; a lone CR is an error.
+        if (endsRecord && (end_ - stop < 2 || stop[1] != '\n')) return false;
+        if (!addField(field, stop, quoted, endsRecord)) return false;
+        // The field that runs past the segment's end is its last.
+        if (stop >= limit_) return true;
+      }
       field = stop + (endsRecord ? 2 : 1);
       fieldQuoted = false;
     }
-    if ((m.quotes & bitsFrom(field, block)) != 0) fieldQuoted = true;
+    if (field != nullptr && (m.quotes & bitsFrom(field, block)) != 0) fieldQuoted = true;
   }
-  if (inside != 0) return false;  // the text ends inside quotes
-  return addUtf8Field(field, end, fieldQuoted, true);
+  if (field == nullptr) return true;  // the text's last field started before the segment
+  if (inside != 0) return false;      // the text ends inside quotes
+  return addField(field, end_, fieldQuoted, true);
+}
+
+void CsvTable::takeSegments(std::vector<Utf8Segment>& segments, size_t last) {
+  // The cells of the record that runs on from one segment into the next.
+  std::vector<CellSpan> pending;
+  for (size_t s = 0; s <= last; ++s) {
+    Utf8Segment& segment = segments[s];
+    // Gathered cells point into the segment's own text, now at its place in text_.
+    const auto textShift = static_cast<uint32_t>(text_.size());
+    text_ += segment.text;
+    for (uint32_t k : segment.gathered) segment.cells[k].offset += textShift;
+    chunks_.push_back(std::move(segment.cells));
+    const CellSpan* cells = chunks_.back().data();
+    const size_t count = chunks_.back().size();
+    size_t start = 0;
+    for (uint32_t end : segment.recordEnds) {
+      if (pending.empty()) {
+        records_.push_back({cells + start, static_cast<uint32_t>(end - start)});
+      } else {
+        // A record's cells lie together: its beginning in the segment before is joined to
+        // the rest in a chunk of their own.
+        pending.insert(pending.end(), cells + start, cells + end);
+        chunks_.push_back(std::move(pending));
+        pending = {};
+        records_.push_back({chunks_.back().data(), static_cast<uint32_t>(chunks_.back().size())});
+      }
+      start = end;
+    }
+    pending.insert(pending.end(), cells + start, cells + count);
+    std::string().swap(segment.text);
+  }
+  rowCount = static_cast<int32_t>(records_.size());
+  // The first record's fields, or those a failure left of it.
+  columnCount = static_cast<int32_t>(records_.empty() ? pending.size() : records_[0].count);
+}
+
+bool CsvTable::parseUtf8(CharacterReader reader) {
+  const uint8_t* const begin = reader.data + reader.position;
+  const uint8_t* end = reader.data + reader.size;
+  const uint64_t size = reader.size - reader.position;
+  const bool large = size >= kSideBySide;
+  // Cut at the first NUL, then validated beside the structure scan: they are independent
+  // passes over the same bytes.
+  if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(end - begin))) {
+    end = static_cast<const uint8_t*>(nul);
+  }
+  // The first quarter megabyte tells how dense the fields are, so the segments' cells are
+  // seldom regrown; reserved room that is never used costs no memory.
+  const size_t sample = static_cast<size_t>(end - begin) < (size_t{1} << 18)
+                            ? static_cast<size_t>(end - begin)
+                            : size_t{1} << 18;
+  size_t sampleFields = 0;
+  for (size_t k = 0; k < sample; ++k) sampleFields += begin[k] == ',' || begin[k] == '\r';
+  const double fieldsPerByte =
+      sample == 0 ? 0 : static_cast<double>(sampleFields) / static_cast<double>(sample);
+
+  // Segment boundaries at whole blocks from the text's start, so every segment's blocks
+  // line up with one scan's; each segment's quotes are counted first.
+  const size_t blocks = static_cast<size_t>((end - begin + 63) / 64);
+  size_t count = size >= segmentedFrom ? kMaxSegments : 1;
+  if (count > blocks) count = blocks == 0 ? 1 : blocks;
+  std::vector<const uint8_t*> starts(count + 1);
+  for (size_t s = 0; s <= count; ++s) starts[s] = begin + 64 * (blocks * s / count);
+  starts[count] = end;
+  std::vector<uint8_t> oddQuotes(count, 0);
+  if (count > 1) {
+    runTasks(count, large ? count : 1, [&](size_t s) {
+      uint64_t quotes = 0;
+      for (const uint8_t* block = starts[s]; block < starts[s + 1]; block += 64) {
+        quotes += static_cast<uint64_t>(__builtin_popcountll(masksUpTo(block, end).quotes));
+      }
+      oddQuotes[s] = static_cast<uint8_t>(quotes & 1);
+    });
+  }
+  std::vector<Utf8Segment> segments;
+  segments.reserve(count);
+  bool inside = false;
+  for (size_t s = 0; s < count; ++s) {
+    segments.emplace_back(source_.data(), textBase_, starts[s], starts[s + 1], end, inside, s == 0);
+    segments.back().reserve(fieldsPerByte);
+    inside = inside != (oddQuotes[s] != 0);
+  }
+
+  bool wellFormed = true;
+  std::vector<uint8_t> scanned(count, 1);
+  runTasks(count + 1, large ? count + 1 : 1, [&](size_t task) {
+    if (task == count) {
+      wellFormed = isWellFormedUtf8(begin, end);
+    } else {
+      scanned[task] = segments[task].scan() ? 1 : 0;
+    }
+  });
+  if (!wellFormed) return false;  // text that is not UTF-8 has no cells at all
+  // Stored in order up to the first field that breaks the grammar, as one scan would.
+  size_t last = 0;
+  while (last + 1 < count && scanned[last] != 0) ++last;
+  takeSegments(segments, last);
+  return scanned[last] != 0;
 }
 
 }  // namespace korvane

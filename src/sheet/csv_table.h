@@ -29,12 +29,9 @@ class CsvTable {
     if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
     // Every record addresses its own fields: a short record reads its missing cells as
     // empty and a long one's extra fields are never read, so no later row is shifted.
-    const size_t index = recordStart_[static_cast<size_t>(row)] + static_cast<size_t>(column);
-    const size_t next = static_cast<size_t>(row) + 1 < recordStart_.size()
-                            ? recordStart_[static_cast<size_t>(row) + 1]
-                            : cells_.size();
-    if (index >= next) return {};
-    const CellSpan span = cells_[index];
+    const Record& record = records_[static_cast<size_t>(row)];
+    if (static_cast<uint32_t>(column) >= record.count) return {};
+    const CellSpan span = record.cells[column];
     const char* bytes = span.offset < textBase_
                             ? reinterpret_cast<const char*>(source_.data()) + span.offset
                             : text_.data() + (span.offset - textBase_);
@@ -43,10 +40,12 @@ class CsvTable {
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
-    if (row >= 0 && row < rowCount) {
-      prefetch(cells_.data() + recordStart_[static_cast<size_t>(row)]);
-    }
+    if (row >= 0 && row < rowCount) prefetch(records_[static_cast<size_t>(row)].cells);
   }
+
+  // UTF-8 texts from this many bytes on are scanned in segments (side by side once they
+  // are large); lowered by tests to check the segments on small texts.
+  static uint64_t segmentedFrom;
 
   // Number of fields of the first record.
   int32_t columnCount = 0;
@@ -59,6 +58,11 @@ class CsvTable {
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
+  };
+  // A whole record: its cells lie together in one of the chunks.
+  struct Record {
+    const CellSpan* cells;
+    uint32_t count;
   };
   void clear();
   // Parses the table's own source_ from `position` in `encoding`.
@@ -75,24 +79,27 @@ class CsvTable {
   }
   // Stores the decoded field gathered in text_.
   void endField(bool endsRecord);
-  // Stores the UTF-8 field [from, to) of source_, which holds a quote when `quoted`; false
-  // when the field breaks the grammar.
-  bool addUtf8Field(const uint8_t* from, const uint8_t* to, bool quoted, bool endsRecord);
-  // Reserves the cells of a UTF-8 text as its first bytes suggest.
-  void reserveCells(const uint8_t* begin, const uint8_t* end);
+  // Turns the cells and record starts a decoding parse stored into the table's records.
+  void finishDecodedRecords();
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
-  // The structure scan of a UTF-8 text from `begin` to its first NUL or `end`; false when
-  // it breaks the grammar.
-  bool scanUtf8(const uint8_t* begin, const uint8_t* end);
+  // The cells one stretch of a UTF-8 text gives (see csv_parse_utf8.cc).
+  struct Utf8Segment;
+  friend struct Utf8Segment;
+  // Takes the segments' cells as the table's records, in order, up to and including
+  // segment `last`.
+  void takeSegments(std::vector<Utf8Segment>& segments, size_t last);
 
-  FileBytes source_;                   // the sheet's bytes, kept while cells point into them
-  uint64_t textBase_ = 0;              // span offsets from here on lie in text_
-  std::string text_;                   // cells that are not a slice of source_
-  std::vector<CellSpan> cells_;        // every cell, in reading order
-  std::vector<uint32_t> recordStart_;  // index into cells_ of each record's first cell
-  uint32_t fieldStart_ = 0;            // where the field being decoded begins in text_
+  FileBytes source_;       // the sheet's bytes, kept while cells point into them
+  uint64_t textBase_ = 0;  // span offsets from here on lie in text_
+  std::string text_;       // cells that are not a slice of source_
+  std::vector<std::vector<CellSpan>> chunks_;  // every cell, in reading order
+  std::vector<Record> records_;                // the records, the first one included
+  // While a decoding parse runs: its cells, and the index of each record's first cell.
+  std::vector<CellSpan> cells_;
+  std::vector<uint32_t> recordStart_;
+  uint32_t fieldStart_ = 0;  // where the field being decoded begins in text_
 };
 
 // The encoding a byte order mark at the start of `reader`'s data announces (UTF-8 when

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -389,6 +390,71 @@ TEST(CsvParse, LargeSheetsMatchTheDecodedPath) {
   EXPECT_FALSE(parseBytes(bad, sheet + "\xC3", TextEncoding::Utf8));
   EXPECT_EQ(bad.rowCount, 0);
   EXPECT_EQ(bad.cell(1, 0), "");
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Everything a parse leaves, failed or not: the verdict, the counts and every cell.
+struct ParseResult {
+  bool parsed;
+  int32_t rows;
+  int32_t columns;
+  Grid cells;
+  bool operator==(const ParseResult& other) const {
+    return parsed == other.parsed && rows == other.rows && columns == other.columns &&
+           cells == other.cells;
+  }
+};
+
+ParseResult resultOf(const std::string& bytes, TextEncoding encoding) {
+  CsvTable table;
+  const bool parsed = parseBytes(table, bytes, encoding);
+  // Rows and columns one past the counts show what a failed parse kept of its last record.
+  Grid cells;
+  for (int32_t row = 0; row <= table.rowCount; ++row) {
+    cells.emplace_back();
+    for (int32_t column = 0; column <= table.columnCount + 1; ++column) {
+      cells.back().emplace_back(table.cell(row, column));
+    }
+  }
+  return {parsed, table.rowCount, table.columnCount, cells};
+}
+
+// Small texts cut into segments of 64-byte blocks, each scanned on its own: fields, quoted
+// sections and record ends across every kind of boundary, and faults in any segment, give
+// what the character-by-character path gives.
+TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
+  const uint64_t saved = CsvTable::segmentedFrom;
+  CsvTable::segmentedFrom = 0;
+  const std::string pieces[] = {"a",      "bc",       ",",    "\r\n", "\"x,\r\ny\"", "\"\"",
+                                "\"q\"\"\"", "こんにち", "\n",   "\"",   "\r",          "\"a\"b",
+                                "long text without any stop at all, well almost"};
+  std::mt19937 random(11);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const size_t length = 64 + random() % 400;
+    // Mostly well-formed sheets; every fourth may hold a lone quote or CR.
+    const size_t kinds = round % 4 == 0 ? 13 : 9;
+    while (text.size() < length) {
+      const size_t k = random() % kinds;
+      text += pieces[k < 9 ? k : k == 9 ? 12 : k - 1];
+    }
+    // A stray quote, CR or comma in place of an ASCII byte (the text stays UTF-8).
+    const size_t at = random() % text.size();
+    if (round % 4 == 0 && static_cast<uint8_t>(text[at]) < 0x80) text[at] = "\"\r,"[random() % 3];
+    const ParseResult utf8 = resultOf(text, TextEncoding::Utf8);
+    const ParseResult utf16 = resultOf(encode(text, TextEncoding::Utf16LE), TextEncoding::Utf16LE);
+    ASSERT_TRUE(utf8 == utf16) << testing::PrintToString(text) << "\nUTF-8: " << utf8.parsed
+                               << " " << utf8.rows << "x" << utf8.columns << " "
+                               << testing::PrintToString(utf8.cells) << "\nUTF-16: "
+                               << utf16.parsed << " " << utf16.rows << "x" << utf16.columns << " "
+                               << testing::PrintToString(utf16.cells);
+  }
+  CsvTable::segmentedFrom = saved;
 }
 
 }  // namespace
