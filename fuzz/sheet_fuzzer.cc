@@ -7,7 +7,9 @@
 // - a text without a mark is read up to its first NUL: it parses only when that prefix is
 //   well-formed UTF-8, and that prefix re-encoded as UTF-8 with a mark, UTF-16 and UTF-32
 //   gives the same result and the same grid, so the UTF-8 fast path and the path that
-//   decodes one character at a time agree.
+//   decodes one character at a time agree;
+// - scanning the bytes in segments, as a large sheet is scanned, gives the same verdict and
+//   the same grid as one scan.
 
 #include <cstring>
 
@@ -33,8 +35,8 @@ void checkTable(const CsvTable& table) {
   const std::string csv = fuzz::quotedCsv(table);
   CsvTable again;
   bool bomFound = false;
-  const bool parsed = fuzz::parseSheetBytes(
-      again, reinterpret_cast<const uint8_t*>(csv.data()), csv.size(), bomFound);
+  const bool parsed = fuzz::parseSheetBytes(again, reinterpret_cast<const uint8_t*>(csv.data()),
+                                            csv.size(), bomFound);
   // A grid whose first cell begins with a mark's bytes cannot be written without one; the
   // quote in front of every field rules that out.
   fuzz::check(parsed && !bomFound, "the quoted form of a parsed grid does not parse", csv);
@@ -44,11 +46,27 @@ void checkTable(const CsvTable& table) {
 
 }  // namespace
 
+// Up to here every input is scanned in one piece.
+const uint64_t kOneScan = CsvTable::segmentedFrom;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CsvTable table;
   bool bomFound = false;
   const bool parsed = fuzz::parseSheetBytes(table, data, size, bomFound);
   if (parsed) checkTable(table);
+  {
+    // The same bytes scanned in segments of whole 64-byte blocks, as large sheets are.
+    CsvTable segmented;
+    bool segmentedMark = false;
+    CsvTable::segmentedFrom = 0;
+    const bool segmentedParsed = fuzz::parseSheetBytes(segmented, data, size, segmentedMark);
+    CsvTable::segmentedFrom = kOneScan;
+    fuzz::check(segmentedParsed == parsed, "segments disagree on whether the sheet parses");
+    const std::string difference = fuzz::tableDifference(table, segmented);
+    fuzz::check(difference.empty() && segmented.rowCount == table.rowCount &&
+                    segmented.columnCount == table.columnCount,
+                "segments parse to another grid", difference);
+  }
   if (bomFound) return 0;
 
   const void* nul = std::memchr(data, 0, size);

@@ -141,8 +141,8 @@ bool BinaryGenerator::buildOffsetPool() {
   const size_t identifierCount = identifiers.size();
   std::vector<uint32_t> pool(identifierCount * languageCount, 0);
   // Filled in the pool's own order, reading every language's column in step.
-  for (size_t i = 0; i < identifierCount; ++i) {
-    uint32_t* entry = &pool[i * languageCount];
+  for (size_t i = 0; i < identifierCount && languageCount != 0; ++i) {
+    uint32_t* entry = pool.data() + i * languageCount;
     for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
       // A matrix shorter than the tables leaves its entries 0.
       if (i < texts[l].size()) entry[l] = texts[l][i].offset;

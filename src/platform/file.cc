@@ -51,7 +51,7 @@ void File::writeOverflow(const void* data, size_t size) {
     if (std::fwrite(data, 1, size, file_) != size) writeFailed_ = true;
     return;
   }
-  std::memcpy(buffer_.get(), data, size);
+  if (size != 0) std::memcpy(buffer_.get(), data, size);
   used_ = size;
 }
 

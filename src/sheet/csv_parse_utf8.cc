@@ -150,7 +150,7 @@ bool CsvTable::Utf8Segment::addField(const uint8_t* from, const uint8_t* to, boo
 }
 
 bool CsvTable::Utf8Segment::scan() {
-  // Until the first field end, a later segment is in the field the one before stores.
+  // Until its first field end, a later segment is in a field an earlier one stores.
   const uint8_t* field = first_ ? from_ : nullptr;
   bool fieldQuoted = false;  // the field holds a quote in an earlier block
   uint64_t inside = inside_;
@@ -173,9 +173,10 @@ bool CsvTable::Utf8Segment::scan() {
         // CR ends a record only together with the LF after it; a lone CR is an error.
         if (endsRecord && (end_ - stop < 2 || stop[1] != '\n')) return false;
         if (!addField(field, stop, quoted, endsRecord)) return false;
-        // The field that runs past the segment's end is its last.
-        if (stop >= limit_) return true;
       }
+      // A segment stores the fields that follow the field ends inside it (the text's first
+      // field too, in the first segment): the field after this end belongs to the next.
+      if (stop >= limit_) return true;
       field = stop + (endsRecord ? 2 : 1);
       fieldQuoted = false;
     }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <random>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -430,9 +430,20 @@ ParseResult resultOf(const std::string& bytes, TextEncoding encoding) {
 TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
   const uint64_t saved = CsvTable::segmentedFrom;
   CsvTable::segmentedFrom = 0;
-  const std::string pieces[] = {"a",      "bc",       ",",    "\r\n", "\"x,\r\ny\"", "\"\"",
-                                "\"q\"\"\"", "こんにち", "\n",   "\"",   "\r",          "\"a\"b",
-                                "long text without any stop at all, well almost"};
+  const std::string pieces[] = {"a",
+                                "bc",
+                                ",",
+                                "\r\n",
+                                "\"x,\r\ny\"",
+                                "\"\"",
+                                "\"q\"\"\"",
+                                "こんにち",
+                                "\n",
+                                "\"",
+                                "\r",
+                                "\"a\"b",
+                                "long text without any stop at all, well almost",
+                                std::string(90, 's')};
   std::mt19937 random(11);
   for (int round = 0; round < 4000; ++round) {
     std::string text;
@@ -442,16 +453,17 @@ TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
     while (text.size() < length) {
       const size_t k = random() % kinds;
       text += pieces[k < 9 ? k : k == 9 ? 12 : k - 1];
+      if (random() % 8 == 0) text += pieces[13];  // a stretch longer than a block
     }
     // A stray quote, CR or comma in place of an ASCII byte (the text stays UTF-8).
     const size_t at = random() % text.size();
     if (round % 4 == 0 && static_cast<uint8_t>(text[at]) < 0x80) text[at] = "\"\r,"[random() % 3];
     const ParseResult utf8 = resultOf(text, TextEncoding::Utf8);
     const ParseResult utf16 = resultOf(encode(text, TextEncoding::Utf16LE), TextEncoding::Utf16LE);
-    ASSERT_TRUE(utf8 == utf16) << testing::PrintToString(text) << "\nUTF-8: " << utf8.parsed
-                               << " " << utf8.rows << "x" << utf8.columns << " "
-                               << testing::PrintToString(utf8.cells) << "\nUTF-16: "
-                               << utf16.parsed << " " << utf16.rows << "x" << utf16.columns << " "
+    ASSERT_TRUE(utf8 == utf16) << testing::PrintToString(text) << "\nUTF-8: " << utf8.parsed << " "
+                               << utf8.rows << "x" << utf8.columns << " "
+                               << testing::PrintToString(utf8.cells) << "\nUTF-16: " << utf16.parsed
+                               << " " << utf16.rows << "x" << utf16.columns << " "
                                << testing::PrintToString(utf16.cells);
   }
   CsvTable::segmentedFrom = saved;
