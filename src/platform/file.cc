@@ -68,8 +68,10 @@ bool File::close() {
   if (file_ == nullptr) return false;
   if (buffer_ != nullptr) flushBuffer();
   bool ok = !writeFailed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
+  if (cutAtClose_ && !cutAtPosition()) ok = false;
   if (std::fclose(file_) != 0) ok = false;
   file_ = nullptr;
+  cutAtClose_ = false;
   writeFailed_ = false;
   readBuffer_.clear();
   readPos_ = 0;
@@ -77,7 +79,12 @@ bool File::close() {
 }
 
 void File::discard() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr) {
+    // What was written stays, but none of the old content after it.
+    if (cutAtClose_ && std::fflush(file_) == 0) cutAtPosition();
+    std::fclose(file_);
+  }
+  cutAtClose_ = false;
   file_ = nullptr;
   used_ = 0;
   writeFailed_ = false;

@@ -71,6 +71,9 @@ class File {
   static constexpr size_t kWriteBuffer = size_t{1} << 18;
   // Hands the buffer to the stream (allocating it on first use).
   void flushBuffer();
+  // Platform: ends a regular file at the stream's position (anything else is left as it
+  // is); false when that fails.
+  bool cutAtPosition();
   // write() for bytes that do not fit the buffer's rest.
   void writeOverflow(const void* data, size_t size);
 
@@ -78,6 +81,9 @@ class File {
   std::unique_ptr<uint8_t[]> buffer_;  // the bytes written and not yet handed on
   size_t used_ = 0;
   bool writeFailed_ = false;
+  // Opened for writing over what the file held: the old bytes past the new end go at the
+  // close.
+  bool cutAtClose_ = false;
   std::string readBuffer_;
   size_t readPos_ = 0;
 };

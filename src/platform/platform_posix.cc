@@ -1,6 +1,7 @@
 // POSIX: the console language and code page come from the locale environment; paths are
 // the argument bytes; text files end lines with LF.
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,11 +44,34 @@ bool isPortableFileNameComponent(std::string_view name) {
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
+  if (mode[0] == 'w') {
+    // Written over rather than emptied first: a file that is made again with much the
+    // same bytes keeps its cached pages and blocks, which spares the system freeing and
+    // finding them again; the close cuts off whatever the old file held past the new end.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (descriptor < 0) return false;
+    slot.file_ = ::fdopen(descriptor, mode);
+    if (slot.file_ == nullptr) {
+      ::close(descriptor);
+      return false;
+    }
+    slot.cutAtClose_ = true;
+    // File buffers every write itself; a second buffer in the stream would only split its
+    // blocks.
+    std::setvbuf(slot.file_, nullptr, _IONBF, 0);
+    return true;
+  }
   slot.file_ = std::fopen(path.c_str(), mode);
-  // File buffers every write itself; a second buffer in the stream would only split its
-  // blocks.
-  if (slot.file_ != nullptr && mode[0] == 'w') std::setvbuf(slot.file_, nullptr, _IONBF, 0);
   return slot.file_ != nullptr;
+}
+
+bool File::cutAtPosition() {
+  struct stat st;
+  const int descriptor = fileno(file_);
+  if (fstat(descriptor, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;  // a device or a pipe has no end to cut
+  const off_t position = ftello(file_);
+  return position >= 0 && ftruncate(descriptor, position) == 0;
 }
 
 bool File::regularFileSize(uint64_t& size) const {

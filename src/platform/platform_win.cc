@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 // windows.h first: shellapi.h relies on its types.
+#include <fcntl.h>
 #include <io.h>
 #include <mbctype.h>
 #include <shellapi.h>
@@ -15,6 +16,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -146,11 +148,37 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
     wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
   }
+  if (mode[0] == 'w') {
+    // Written over rather than emptied first: a file that is made again with much the
+    // same bytes keeps its cached pages and clusters; the close cuts off whatever the old
+    // file held past the new end. Text mode ("w") still writes CR LF line ends.
+    const int flags = _O_WRONLY | _O_CREAT | _O_NOINHERIT |
+                      (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+    const int descriptor = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return false;
+    slot.file_ = _wfdopen(descriptor, wideMode);
+    if (slot.file_ == nullptr) {
+      _close(descriptor);
+      return false;
+    }
+    slot.cutAtClose_ = true;
+    // File buffers every write itself; a second buffer in the stream would only split its
+    // blocks.
+    std::setvbuf(slot.file_, nullptr, _IONBF, 0);
+    return true;
+  }
   slot.file_ = _wfopen(path.c_str(), wideMode);
-  // File buffers every write itself; a second buffer in the stream would only split its
-  // blocks.
-  if (slot.file_ != nullptr && mode[0] == 'w') std::setvbuf(slot.file_, nullptr, _IONBF, 0);
   return slot.file_ != nullptr;
+}
+
+bool File::cutAtPosition() {
+  const int descriptor = _fileno(file_);
+  // Only a file on disk has an end to cut; a device such as NUL is left as it is.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(handle) != FILE_TYPE_DISK) return true;
+  const __int64 position = _ftelli64(file_);
+  return position >= 0 && _chsize_s(descriptor, position) == 0;
 }
 
 bool File::regularFileSize(uint64_t& size) const {

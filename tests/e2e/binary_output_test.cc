@@ -91,6 +91,22 @@ TEST(BinaryOutput, FiftyOneByteExample) {
             std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
+// Outputs are written over the files of an earlier run; none keeps any of an old, longer
+// file's bytes.
+TEST(BinaryOutput, LongerOldOutputsAreCutToTheNewContent) {
+  Sandbox box;
+  box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
+  const std::string junk(300000, 'j');
+  for (const char* name : {"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc"})
+    box.write(name, junk);
+  const auto run = box.run({"messages.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(box.read("msg.bin").size(), 51u);
+  EXPECT_EQ(box.read("msg.bin").substr(44, 3), std::string("Hi\0", 3));
+  EXPECT_EQ(box.read("msg_id_hash.inc"), nl("HELLO = 0x5B4B101E,\n"));
+  EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0xCD8AF8FD,\n"));
+}
+
 TEST(BinaryOutput, EmptyTablesStillMakeWholeFiles) {
   struct Case {
     const char* what;

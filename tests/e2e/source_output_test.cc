@@ -67,24 +67,30 @@ TEST(SourceOutput, SheetShapes) {
     std::string out;  // before "Succeeded."
     FileMap files;
   } cases[] = {
-      {"one column gives no table", "id\r\nA\r\nB\r\n", identifierListLine("./msg_id.inc"),
+      {"one column gives no table",
+       "id\r\nA\r\nB\r\n",
+       identifierListLine("./msg_id.inc"),
        {{"msg_id.inc", "A,\nB,\n"}}},
-      {"empty sheet gives an empty list", "", identifierListLine("./msg_id.inc"),
+      {"empty sheet gives an empty list",
+       "",
+       identifierListLine("./msg_id.inc"),
        {{"msg_id.inc", ""}}},
       {"names differing in case share a file, the later column wins",
        "id,EN,en\r\nA,upper,lower\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_en.inc"),
-       {{"msg_id.inc", "A,\n"},
-        {"msg_en.inc", "/* A */ \"\\x6C\\x6F\\x77\\x65\\x72\",\n"}}},
-      {"a column without a name gets no file and no message", "id,,ja\r\nA,a,\r\n",
+       {{"msg_id.inc", "A,\n"}, {"msg_en.inc", "/* A */ \"\\x6C\\x6F\\x77\\x65\\x72\",\n"}}},
+      {"a column without a name gets no file and no message",
+       "id,,ja\r\nA,a,\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),
        {{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x61\",\n"}}},
-      {"short and long records stay aligned", "id,en,ja\r\nA\r\nB,b,bb,extra\r\nC,c\r\n",
+      {"short and long records stay aligned",
+       "id,en,ja\r\nA\r\nB,b,bb,extra\r\nC,c\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_ja.inc"),
        {{"msg_id.inc", "A,\nB,\nC,\n"},
         {"msg_en.inc", "/* A */ \"\",\n/* B */ \"\\x62\",\n/* C */ \"\\x63\",\n"},
         {"msg_ja.inc", "/* A */ \"\",\n/* B */ \"\\x62\\x62\",\n/* C */ \"\\x63\",\n"}}},
-      {"only ASCII capitals are folded", "id,\xC3\x89N\r\nA,a\r\n",
+      {"only ASCII capitals are folded",
+       "id,\xC3\x89N\r\nA,a\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_\xC3\x89n.inc"),
        {{"msg_id.inc", "A,\n"}, {"msg_\xC3\x89n.inc", "/* A */ \"\\x61\",\n"}}},
   };
@@ -144,8 +150,8 @@ TEST(SourceOutput, LanguageNamesThatCannotBeFileNamesFailTheRun) {
       EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc")));
       EXPECT_EQ(run.err,
                 nl("Error: The language name cannot be used in a file name: " + c.language + "\n"));
-      EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv", "msg_id.inc",
-                                                       "msg_ja.inc"}));
+      EXPECT_EQ(box.files(),
+                (std::vector<std::string>{"messages.csv", "msg_id.inc", "msg_ja.inc"}));
       EXPECT_FALSE(box.exists("msg_en"));
     } else {
       files[c.fileName] = "/* A */ \"\\x61\",\n";
@@ -167,8 +173,8 @@ TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
                         tableLine("./msg_ja.inc")));
   EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
-  EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
-                                     {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
+  EXPECT_EQ(outputs(box),
+            textFiles({{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
 }
 
 // Tables are written side by side; the console still reads in column order, failures in
@@ -179,10 +185,10 @@ TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
   box.mkdir("msg_l5.inc");
   const auto run = box.run({"-s", "messages.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_l1.inc") +
-                        tableLine("./msg_l2.inc") + tableLine("./msg_l1.inc") +
-                        tableLine("./msg_l5.inc") + tableLine("./msg_l6.inc") +
-                        tableLine("./msg_l7.inc")));
+  EXPECT_EQ(run.out,
+            nl(identifierListLine("./msg_id.inc") + tableLine("./msg_l1.inc") +
+               tableLine("./msg_l2.inc") + tableLine("./msg_l1.inc") + tableLine("./msg_l5.inc") +
+               tableLine("./msg_l6.inc") + tableLine("./msg_l7.inc")));
   EXPECT_EQ(run.err, nl("Error: The language name cannot be used in a file name: l/4\n"
                         "Error: Failed to output message table: ./msg_l5.inc\n"));
   EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
@@ -190,6 +196,17 @@ TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
                                      {"msg_l2.inc", "/* A */ \"\\x32\",\n"},
                                      {"msg_l6.inc", "/* A */ \"\\x36\",\n"},
                                      {"msg_l7.inc", "/* A */ \"\\x37\",\n"}}));
+}
+
+TEST(SourceOutput, LongerOldOutputsAreCutToTheNewContent) {
+  Sandbox box;
+  box.write("messages.csv", "id,en\r\nA,a\r\n");
+  const std::string junk(300000, 'j');
+  for (const char* name : {"msg_id.inc", "msg_en.inc"}) box.write(name, junk);
+  const auto run = box.run({"-s", "messages.csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(outputs(box),
+            textFiles({{"msg_id.inc", "A,\n"}, {"msg_en.inc", "/* A */ \"\\x61\",\n"}}));
 }
 
 TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
@@ -207,7 +224,8 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
   // 200 identifiers of 8 bytes make a list of 2 KB; each table line is far longer.
   std::string sheet = "id,en\r\n";
   std::string longText(400, 'x');
-  for (int i = 0; i < 200; ++i) sheet += "ID" + std::to_string(100000 + i) + "," + longText + "\r\n";
+  for (int i = 0; i < 200; ++i)
+    sheet += "ID" + std::to_string(100000 + i) + "," + longText + "\r\n";
   const struct {
     const char* name;
     long long limit;
