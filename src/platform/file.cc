@@ -2,13 +2,32 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace korvane {
 
 namespace {
 constexpr size_t kReadChunk = 1 << 16;
 }  // namespace
+
+namespace {
+
+// The files mapped by FileBytes, which an output must not be written over: the source
+// tables are written side by side, so the list is shared under a lock.
+std::mutex heldMutex;
+std::vector<FileId> heldFiles;
+
+}  // namespace
+
+bool isHeldFile(const FileId& id) {
+  std::lock_guard<std::mutex> lock(heldMutex);
+  for (const FileId& held : heldFiles) {
+    if (held == id) return true;
+  }
+  return false;
+}
 
 File::~File() { discard(); }
 
@@ -101,13 +120,26 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   size_ = other.size_;
   mapped_ = other.mapped_;
   owned_ = std::move(other.owned_);
+  held_ = other.held_;
+  heldId_ = other.heldId_;
   other.data_ = nullptr;
   other.size_ = 0;
   other.mapped_ = false;
+  other.held_ = false;
   return *this;
 }
 
 void FileBytes::reset() {
+  if (held_) {
+    std::lock_guard<std::mutex> lock(heldMutex);
+    for (size_t k = 0; k < heldFiles.size(); ++k) {
+      if (heldFiles[k] == heldId_) {
+        heldFiles.erase(heldFiles.begin() + static_cast<std::ptrdiff_t>(k));
+        break;
+      }
+    }
+    held_ = false;
+  }
   if (mapped_) unmap();
   mapped_ = false;
   owned_.reset();
@@ -132,6 +164,13 @@ bool FileBytes::load(File& file, uint64_t size) {
   if (size != 0 && map(file, size)) {
     mapped_ = true;
     size_ = size;
+    // The bytes are read where they lie, so until they are let go no output may be
+    // written over them (a sheet named like one of its own outputs).
+    if (file.id(heldId_)) {
+      std::lock_guard<std::mutex> lock(heldMutex);
+      heldFiles.push_back(heldId_);
+      held_ = true;
+    }
     return true;
   }
   owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);

@@ -13,6 +13,15 @@
 
 namespace korvane {
 
+// Which file an open stream is, whatever path it was opened by.
+struct FileId {
+  uint64_t device = 0;
+  uint64_t index = 0;
+  bool operator==(const FileId& other) const {
+    return device == other.device && index == other.index;
+  }
+};
+
 class File {
  public:
   File() = default;
@@ -71,6 +80,8 @@ class File {
   static constexpr size_t kWriteBuffer = size_t{1} << 18;
   // Hands the buffer to the stream (allocating it on first use).
   void flushBuffer();
+  // Platform: which file the open stream is; false when the system cannot tell.
+  bool id(FileId& result) const;
   // Platform: ends a regular file at the stream's position (anything else is left as it
   // is); false when that fails.
   bool cutAtPosition();
@@ -117,11 +128,19 @@ class FileBytes {
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
   bool mapped_ = false;
+  bool held_ = false;  // heldId_ is among the files no output may be written over
+  FileId heldId_;
   std::unique_ptr<uint8_t[]> owned_;
 };
 
+// Whether `id` is a file whose mapped bytes are in use: writing over it would change a
+// sheet while it is read.
+bool isHeldFile(const FileId& id);
+
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held
-// first; true exactly when the slot holds an open stream afterwards. Prints nothing.
+// first; true exactly when the slot holds an open stream afterwards. Prints nothing. A file
+// opened for writing is not emptied until it is closed, and a held file is not opened for
+// writing at all.
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode);
 
 }  // namespace korvane

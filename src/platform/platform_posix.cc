@@ -55,6 +55,11 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       ::close(descriptor);
       return false;
     }
+    FileId id;
+    if (slot.id(id) && isHeldFile(id)) {
+      slot.discard();
+      return false;
+    }
     slot.cutAtClose_ = true;
     // File buffers every write itself; a second buffer in the stream would only split its
     // blocks.
@@ -63,6 +68,13 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   }
   slot.file_ = std::fopen(path.c_str(), mode);
   return slot.file_ != nullptr;
+}
+
+bool File::id(FileId& result) const {
+  struct stat st;
+  if (file_ == nullptr || fstat(fileno(file_), &st) != 0) return false;
+  result = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
 }
 
 bool File::cutAtPosition() {

@@ -161,6 +161,11 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       _close(descriptor);
       return false;
     }
+    FileId id;
+    if (slot.id(id) && isHeldFile(id)) {
+      slot.discard();
+      return false;
+    }
     slot.cutAtClose_ = true;
     // File buffers every write itself; a second buffer in the stream would only split its
     // blocks.
@@ -169,6 +174,16 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   }
   slot.file_ = _wfopen(path.c_str(), wideMode);
   return slot.file_ != nullptr;
+}
+
+bool File::id(FileId& result) const {
+  if (file_ == nullptr) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
+  result = {info.dwVolumeSerialNumber,
+            (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return true;
 }
 
 bool File::cutAtPosition() {

@@ -75,6 +75,20 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
   }
 }
 
+// A sheet named like its own output would be written over while its texts are read from
+// it: the run fails with the output's message and the sheet stays as it was.
+TEST(BinaryErrors, SheetThatIsItsOwnOutputIsLeftAlone) {
+  Sandbox box;
+  const std::string sheet = "id,en\r\nHELLO,Hi\r\n";
+  box.write("msg.bin", sheet);
+  const auto run = box.run({"msg.bin"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to output binary file: ./msg.bin\n"));
+  EXPECT_EQ(box.read("msg.bin"), sheet);
+  EXPECT_EQ(box.files(), (std::vector<std::string>{"msg.bin"}));
+}
+
 // Sheets whose three outputs differ enough in size that a file-size limit of 1000 bytes
 // cuts exactly the one that is named.
 std::string sheetWithLongText() { return "id,en\r\nHELLO," + std::string(2000, 'a') + "\r\n"; }

@@ -55,7 +55,6 @@ std::string shown(const Console& console, const Message& message,
   return showsShiftJis(console) ? toShiftJis(text) : text;
 }
 
-
 // The usage text and the line feed printInfo ends it with, as this console shows it.
 std::string usage(const Console& console) {
   const std::string text = test_data::usageText(console.japanese) + "\n";

@@ -41,9 +41,8 @@ TEST(ReplaceBinary, EveryCommandIsExpandedByteForByte) {
             "end\n");
   const auto run = box.run({"--replace", "tpl/in.h", "messages.csv"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, nl(std::string(kBinaryProgress) +
-                        "Execute text replace: tpl/in.h -> ./in.h\n"
-                        "Succeeded.\n"));
+  EXPECT_EQ(run.out, nl(std::string(kBinaryProgress) + "Execute text replace: tpl/in.h -> ./in.h\n"
+                                                       "Succeeded.\n"));
   // The table is skipped with a warning; the rest of the copy is still of use.
   EXPECT_EQ(run.err, nl("Warning: tpl/in.h: 12: The replace command MESSAGE_LIST does not "
                         "support binary output.\n"));

@@ -68,10 +68,9 @@ TEST(ReplaceClient, AnExpandedHeaderCompilesIntoAProgramThatPrintsTheTexts) {
   ASSERT_TRUE(compileProgram(box, "client.cc", "client", "", messages)) << messages;
   const ProgramRun client = runProgram(box, "client");
   ASSERT_EQ(client.status, 0) << client.err;
-  EXPECT_EQ(client.out, nl(std::string(
-            "[Say \"hi\"][C:\\dir][Bye]\n"
-            "[\xE3\x81\x93\xE3\x82\x93][C:\\dir][\xE3\x81\xB0]\n"
-            "\xE3\x81\xB0\n")));
+  EXPECT_EQ(client.out, nl(std::string("[Say \"hi\"][C:\\dir][Bye]\n"
+                                       "[\xE3\x81\x93\xE3\x82\x93][C:\\dir][\xE3\x81\xB0]\n"
+                                       "\xE3\x81\xB0\n")));
 }
 
 }  // namespace

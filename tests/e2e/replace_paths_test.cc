@@ -62,9 +62,9 @@ TEST(ReplacePaths, AFileReplacedIntoItsOwnDirectoryGetsTheSuffix) {
     // The output name seen from the output directory is the file itself.
     const auto named = box.run(command(output, {"-o", "sub", "--replace", "sub/t.h"}));
     EXPECT_EQ(named.status, 0) << named.err;
-    EXPECT_EQ(named.out, nl(progress(output, "sub" + sep() + "msg") +
-                            replaceLine("sub/t.h", "sub" + sep() + "t.h.replaced") +
-                            "Succeeded.\n"));
+    EXPECT_EQ(named.out,
+              nl(progress(output, "sub" + sep() + "msg") +
+                 replaceLine("sub/t.h", "sub" + sep() + "t.h.replaced") + "Succeeded.\n"));
     EXPECT_EQ(box.read("sub/t.h.replaced"), nl(kExpanded));
   }
 }
@@ -106,8 +106,8 @@ TEST(ReplacePaths, TheCopyIsNamedAfterWhatFollowsTheLastSeparatorOfEitherKind) {
     box.write(onWindows() ? "tpl/in.h" : "tpl\\in.h", kTemplate);
     const auto run = box.run(command(output, {"--replace", "tpl\\in.h"}));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("tpl\\in.h", "./in.h") +
-                          "Succeeded.\n"));
+    EXPECT_EQ(run.out,
+              nl(progress(output, "./msg") + replaceLine("tpl\\in.h", "./in.h") + "Succeeded.\n"));
     EXPECT_EQ(box.read("in.h"), nl(kExpanded));
   }
 }
@@ -122,8 +122,8 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
     const std::string base = absolutePath(box, "msg");
     const auto run = box.run(command(output, {"-o", "missing", "-p", base, "--replace", "msg.h"}));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, nl(progress(output, base) +
-                          replaceLine("msg.h", "missing" + sep() + "msg.h")));
+    EXPECT_EQ(run.out,
+              nl(progress(output, base) + replaceLine("msg.h", "missing" + sep() + "msg.h")));
     EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\n"));
     EXPECT_FALSE(box.exists("missing"));
   }
@@ -153,8 +153,8 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
         box.write("b.h", c.bad);
       }
       box.write("c.h", std::string("$OUTPUT_NAME:c.out.h$\n") + kTemplate);
-      const auto run = box.run(
-          command(output, {"--replace", "a.h", "--replace", "b.h", "--replace", "c.h"}));
+      const auto run =
+          box.run(command(output, {"--replace", "a.h", "--replace", "b.h", "--replace", "c.h"}));
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("a.h", "./a.out.h")));
       EXPECT_EQ(run.err, nl(c.err));
@@ -177,7 +177,8 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./full.h")));
     EXPECT_EQ(run.err, "Error: Failed to write file: ./full.h\n");
     // The link goes, the device it points at stays.
-    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
+    EXPECT_FALSE(
+        std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }

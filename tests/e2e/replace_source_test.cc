@@ -102,8 +102,8 @@ TEST(ReplaceSource, AMissingLanguageRemovesTheCopyAndStopsTheRun) {
   // Names are compared byte for byte: EN is not en.
   box.write("b.h", "$OUTPUT_NAME:b.out.h$\n$ID_LIST$\n$MESSAGE_LIST:EN$\n");
   box.write("c.h", "$OUTPUT_NAME:c.out.h$\n$ID_LIST$\n");
-  const auto run = box.run(
-      {"-s", "--replace", "a.h", "--replace", "b.h", "--replace", "c.h", "messages.csv"});
+  const auto run =
+      box.run({"-s", "--replace", "a.h", "--replace", "b.h", "--replace", "c.h", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(replaceLine("a.h", "./a.out.h") + replaceLine("b.h", "./b.out.h")));
   EXPECT_EQ(run.err, nl("Error: b.h: 3: Language ID \"EN\" is not found.\n"));

@@ -47,7 +47,8 @@ TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
             "PATH,C:\\dir,\r\n"
             ",skipped,skipped\r\n"
             "LINES,\"one\ntwo\",\r\n"
-            "HEX,\xC3\xA9" "abc,\r\n"
+            "HEX,\xC3\xA9"
+            "abc,\r\n"
             "BYE,Bye,\xE3\x81\xB0\r\n");
   const auto run = box.run({"-s", "messages.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -57,13 +58,14 @@ TEST(SourceClient, GeneratedFilesCompileIntoAProgramThatPrintsTheTexts) {
   ASSERT_TRUE(compileProgram(box, "client.cc", "client", "", messages)) << messages;
   const ProgramRun client = runProgram(box, "client");
   ASSERT_EQ(client.status, 0) << client.err;
-  EXPECT_EQ(client.out, nl(std::string(
-            "0[Say \"hi\"][\xE3\x81\x93\xE3\x82\x93]\n"
-            "1[C:\\dir][C:\\dir]\n"
-            "2[one\ntwo][one\ntwo]\n"
-            "3[\xC3\xA9" "abc][\xC3\xA9" "abc]\n"
-            "4[Bye][\xE3\x81\xB0]\n"
-            "BYE=4\n")));
+  EXPECT_EQ(client.out, nl(std::string("0[Say \"hi\"][\xE3\x81\x93\xE3\x82\x93]\n"
+                                       "1[C:\\dir][C:\\dir]\n"
+                                       "2[one\ntwo][one\ntwo]\n"
+                                       "3[\xC3\xA9"
+                                       "abc][\xC3\xA9"
+                                       "abc]\n"
+                                       "4[Bye][\xE3\x81\xB0]\n"
+                                       "BYE=4\n")));
 }
 
 }  // namespace

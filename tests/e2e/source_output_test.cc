@@ -209,6 +209,21 @@ TEST(SourceOutput, LongerOldOutputsAreCutToTheNewContent) {
             textFiles({{"msg_id.inc", "A,\n"}, {"msg_en.inc", "/* A */ \"\\x61\",\n"}}));
 }
 
+// A sheet named like one of its tables is read while the tables are written: that table
+// fails, the others are written and the sheet stays as it was.
+TEST(SourceOutput, SheetThatIsItsOwnTableIsLeftAlone) {
+  Sandbox box;
+  const std::string sheet = "id,en,ja\r\nA,a,b\r\n";
+  box.write("msg_en.inc", sheet);
+  const auto run = box.run({"-s", "msg_en.inc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
+                        tableLine("./msg_ja.inc")));
+  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
+  EXPECT_EQ(box.read("msg_en.inc"), sheet);
+  EXPECT_EQ(box.read("msg_ja.inc"), nl("/* A */ \"\\x62\",\n"));
+}
+
 TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
   Sandbox box;
   box.write("messages.csv", "id,en\r\nA,a\r\n");
