@@ -7,12 +7,11 @@
 // and, when its text is not contiguous, gathered in text of its own.
 //
 // A large text is scanned in segments side by side. A first pass counts each segment's
-// quotes, so every segment knows whether it starts inside quotes; each segment then leaves
-// the field it starts in to the segment before and ends with the field that runs past its
-// own end. Their cells are appended in order, exactly as one scan would store them.
+// quotes, so every segment knows whether it starts inside quotes; a segment then stores the
+// fields that follow the field ends inside it (the first segment the text's first field
+// too), reading on past its own end to finish the last of them. Their cells are taken in
+// order, exactly as one scan would store them.
 
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -20,8 +19,8 @@
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
+
 namespace korvane {
-void tick(const char* w);
 
 namespace {
 
@@ -188,6 +187,14 @@ bool CsvTable::Utf8Segment::scan() {
 }
 
 void CsvTable::takeSegments(std::vector<Utf8Segment>& segments, size_t last) {
+  size_t records = 0;
+  size_t textSize = text_.size();
+  for (size_t s = 0; s <= last; ++s) {
+    records += segments[s].recordEnds.size();
+    textSize += segments[s].text.size();
+  }
+  records_.reserve(records);
+  text_.reserve(textSize);
   // The cells of the record that runs on from one segment into the next.
   std::vector<CellSpan> pending;
   for (size_t s = 0; s <= last; ++s) {
