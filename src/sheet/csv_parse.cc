@@ -23,6 +23,8 @@ void CsvTable::clear() {
   source_.reset();
   textBase_ = 0;
   text_.clear();
+  texts_.clear();
+  textStarts_.clear();
   chunks_.clear();
   records_.clear();
   cells_.clear();
@@ -40,6 +42,9 @@ void CsvTable::endField(bool endsRecord) {
 }
 
 void CsvTable::finishDecodedRecords() {
+  texts_.push_back(std::move(text_));
+  textStarts_.push_back(0);
+  text_ = {};
   chunks_.push_back(std::move(cells_));
   const std::vector<CellSpan>& cells = chunks_.back();
   // Only complete records are rows; a record a failure cut short holds no cells anyone

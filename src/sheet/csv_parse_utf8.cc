@@ -188,21 +188,20 @@ bool CsvTable::Utf8Segment::scan() {
 
 void CsvTable::takeSegments(std::vector<Utf8Segment>& segments, size_t last) {
   size_t records = 0;
-  size_t textSize = text_.size();
-  for (size_t s = 0; s <= last; ++s) {
-    records += segments[s].recordEnds.size();
-    textSize += segments[s].text.size();
-  }
+  for (size_t s = 0; s <= last; ++s) records += segments[s].recordEnds.size();
   records_.reserve(records);
-  text_.reserve(textSize);
+  uint64_t textSize = 0;
   // The cells of the record that runs on from one segment into the next.
   std::vector<CellSpan> pending;
   for (size_t s = 0; s <= last; ++s) {
     Utf8Segment& segment = segments[s];
-    // Gathered cells point into the segment's own text, now at its place in text_.
-    const auto textShift = static_cast<uint32_t>(text_.size());
-    text_ += segment.text;
-    for (uint32_t k : segment.gathered) segment.cells[k].offset += textShift;
+    // Gathered cells point into the segment's own text, now a piece of the table's.
+    for (uint32_t k : segment.gathered) {
+      segment.cells[k].offset += static_cast<uint32_t>(textSize);
+    }
+    textStarts_.push_back(textSize);
+    textSize += segment.text.size();
+    texts_.push_back(std::move(segment.text));
     chunks_.push_back(std::move(segment.cells));
     const CellSpan* cells = chunks_.back().data();
     const size_t count = chunks_.back().size();
@@ -221,7 +220,6 @@ void CsvTable::takeSegments(std::vector<Utf8Segment>& segments, size_t last) {
       start = end;
     }
     pending.insert(pending.end(), cells + start, cells + count);
-    std::string().swap(segment.text);
   }
   rowCount = static_cast<int32_t>(records_.size());
   // The first record's fields, or those a failure left of it.
@@ -233,23 +231,17 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint8_t* end = reader.data + reader.size;
   const uint64_t size = reader.size - reader.position;
   const bool large = size >= kSideBySide;
-  // Cut at the first NUL, then validated beside the structure scan: they are independent
-  // passes over the same bytes.
-  if (const void* nul = std::memchr(begin, 0, static_cast<size_t>(end - begin))) {
-    end = static_cast<const uint8_t*>(nul);
-  }
   // The first quarter megabyte tells how dense the fields are, so the segments' cells are
   // seldom regrown; reserved room that is never used costs no memory.
-  const size_t sample = static_cast<size_t>(end - begin) < (size_t{1} << 18)
-                            ? static_cast<size_t>(end - begin)
-                            : size_t{1} << 18;
+  const size_t sample = size < (uint64_t{1} << 18) ? static_cast<size_t>(size) : size_t{1} << 18;
   size_t sampleFields = 0;
   for (size_t k = 0; k < sample; ++k) sampleFields += begin[k] == ',' || begin[k] == '\r';
   const double fieldsPerByte =
       sample == 0 ? 0 : static_cast<double>(sampleFields) / static_cast<double>(sample);
 
   // Segment boundaries at whole blocks from the text's start, so every segment's blocks
-  // line up with one scan's; each segment's quotes are counted first.
+  // line up with one scan's. The text ends at its first NUL; each segment looks for one
+  // and counts its quotes before it, side by side, before any is scanned.
   const size_t blocks = static_cast<size_t>((end - begin + 63) / 64);
   size_t count = size >= segmentedFrom ? kMaxSegments : 1;
   if (count > blocks) count = blocks == 0 ? 1 : blocks;
@@ -257,14 +249,33 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   for (size_t s = 0; s <= count; ++s) starts[s] = begin + 64 * (blocks * s / count);
   starts[count] = end;
   std::vector<uint8_t> oddQuotes(count, 0);
-  if (count > 1) {
+  std::vector<const uint8_t*> nuls(count, nullptr);
+  if (count == 1) {
+    nuls[0] = static_cast<const uint8_t*>(std::memchr(begin, 0, static_cast<size_t>(size)));
+  } else {
     runTasks(count, large ? count : 1, [&](size_t s) {
       uint64_t quotes = 0;
       for (const uint8_t* block = starts[s]; block < starts[s + 1]; block += 64) {
-        quotes += static_cast<uint64_t>(__builtin_popcountll(masksUpTo(block, end).quotes));
+        BlockMasks m = masksUpTo(block, end);
+        if (m.nuls != 0 && block + __builtin_ctzll(m.nuls) < end) {
+          const int bit = __builtin_ctzll(m.nuls);
+          nuls[s] = block + bit;
+          quotes +=
+              static_cast<uint64_t>(__builtin_popcountll(m.quotes & ((uint64_t{1} << bit) - 1)));
+          break;
+        }
+        quotes += static_cast<uint64_t>(__builtin_popcountll(m.quotes));
       }
       oddQuotes[s] = static_cast<uint8_t>(quotes & 1);
     });
+  }
+  // Nothing from the first NUL on counts: the segments after it have no bytes.
+  for (size_t s = 0; s < count; ++s) {
+    if (nuls[s] == nullptr) continue;
+    end = nuls[s];
+    count = s + 1;
+    starts[count] = end;
+    break;
   }
   std::vector<Utf8Segment> segments;
   segments.reserve(count);

@@ -32,10 +32,14 @@ class CsvTable {
     const Record& record = records_[static_cast<size_t>(row)];
     if (static_cast<uint32_t>(column) >= record.count) return {};
     const CellSpan span = record.cells[column];
-    const char* bytes = span.offset < textBase_
-                            ? reinterpret_cast<const char*>(source_.data()) + span.offset
-                            : text_.data() + (span.offset - textBase_);
-    return {bytes, span.size};
+    if (span.offset < textBase_) {
+      return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
+    }
+    // Gathered text: the last piece that starts at or before the offset holds it.
+    const uint64_t at = span.offset - textBase_;
+    size_t piece = texts_.size() - 1;
+    while (textStarts_[piece] > at) --piece;
+    return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
   }
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
@@ -54,7 +58,8 @@ class CsvTable {
 
  private:
   // A cell's bytes: offsets below textBase_ lie in the loaded sheet itself (a UTF-8 cell
-  // that needed no unescaping), the others in text_ (unescaped or decoded cells).
+  // that needed no unescaping), the others in the gathered text (unescaped or decoded
+  // cells), which is texts_ one after another.
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
@@ -91,9 +96,11 @@ class CsvTable {
   // segment `last`.
   void takeSegments(std::vector<Utf8Segment>& segments, size_t last);
 
-  FileBytes source_;       // the sheet's bytes, kept while cells point into them
-  uint64_t textBase_ = 0;  // span offsets from here on lie in text_
-  std::string text_;       // cells that are not a slice of source_
+  FileBytes source_;                  // the sheet's bytes, kept while cells point into them
+  uint64_t textBase_ = 0;             // span offsets from here on lie in the gathered text
+  std::vector<std::string> texts_;    // the gathered text, in pieces
+  std::vector<uint64_t> textStarts_;  // where each piece starts in it
+  std::string text_;                  // the piece a decoding parse gathers
   std::vector<std::vector<CellSpan>> chunks_;  // every cell, in reading order
   std::vector<Record> records_;                // the records, the first one included
   // While a decoding parse runs: its cells, and the index of each record's first cell.

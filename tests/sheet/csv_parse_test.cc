@@ -453,7 +453,8 @@ TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
     while (text.size() < length) {
       const size_t k = random() % kinds;
       text += pieces[k < 9 ? k : k == 9 ? 12 : k - 1];
-      if (random() % 8 == 0) text += pieces[13];  // a stretch longer than a block
+      if (random() % 8 == 0) text += pieces[13];   // a stretch longer than a block
+      if (random() % 64 == 0) text.push_back('\0');  // the text ends here
     }
     // A stray quote, CR or comma in place of an ASCII byte (the text stays UTF-8).
     const size_t at = random() % text.size();
