@@ -64,8 +64,8 @@ bool BinaryGenerator::generate(const Options& options) {
   // An indexed pool holds every text in its own form now, so the sheet, the largest thing
   // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
   if (indexed) {
-    releaseSheet();
     std::vector<TextColumn>().swap(texts);
+    releaseSheet();
   }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
@@ -74,9 +74,10 @@ bool BinaryGenerator::generate(const Options& options) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
     return false;
   }
-  // The offsets live on in the offset pool; neither the sheet nor the matrix is read again.
-  releaseSheet();
+  // The offsets live on in the offset pool; neither the matrix nor the sheet is read
+  // again (the matrix goes first, so releasing the sheet has no views left to empty).
   std::vector<TextColumn>().swap(texts);
+  releaseSheet();
 
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");

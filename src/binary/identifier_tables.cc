@@ -58,17 +58,33 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
   }
 
   // The (hash, row) pairs are sorted, not the entries, which keeps the names out of the
-  // sort.
+  // sort. A large sheet's rows are hashed in ranges side by side.
   const size_t rowCount = static_cast<size_t>(sheet->rowCount);
+  const size_t hashRanges =
+      rowCount >= 2 * kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
+  std::vector<std::vector<std::pair<uint32_t, int32_t>>> hashed(hashRanges);
+  runTasks(hashRanges, kFillThreads, [&](size_t r) {
+    const auto from = static_cast<int32_t>(r == 0 ? 1 : r * rowCount / hashRanges);
+    const auto to = static_cast<int32_t>((r + 1) * rowCount / hashRanges);
+    std::vector<std::pair<uint32_t, int32_t>>& found = hashed[r];
+    found.reserve(to > from ? static_cast<size_t>(to - from) : 0);
+    for (int32_t row = from; row < to; ++row) {
+      // Each row's first cell lies a whole record after the last one's: asked for early,
+      // it is there when hashed.
+      if (row + kRowsAhead < to) prefetch(sheet->cell(row + kRowsAhead, 0).data());
+      const std::string_view name = sheet->cell(row, 0);
+      if (name.empty() || name[0] == '#') continue;
+      found.emplace_back(hashName(name, hashSeed), row);
+    }
+  });
   std::vector<std::pair<uint32_t, int32_t>> order;
-  order.reserve(rowCount > 1 ? rowCount - 1 : 0);
-  for (int32_t row = 1; row < sheet->rowCount; ++row) {
-    // Each row's first cell lies a whole record after the last one's: asked for early, it
-    // is there when hashed.
-    prefetch(sheet->cell(row + kRowsAhead, 0).data());
-    const std::string_view name = sheet->cell(row, 0);
-    if (name.empty() || name[0] == '#') continue;
-    order.emplace_back(hashName(name, hashSeed), row);
+  if (hashRanges == 1) {
+    order = std::move(hashed[0]);
+  } else {
+    size_t total = 0;
+    for (const auto& found : hashed) total += found.size();
+    order.reserve(total);
+    for (const auto& found : hashed) order.insert(order.end(), found.begin(), found.end());
   }
   if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
   sortByHash(order);
