@@ -3,6 +3,8 @@
 
 #include "binary/binary_generator.h"
 
+#include <new>
+
 #include "driver/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
@@ -16,6 +18,17 @@ std::filesystem::path withSuffix(const std::filesystem::path& base, const char* 
   std::filesystem::path name = base;
   name += suffix;
   return name;
+}
+
+// Runs a step that may run out of memory (a sheet too large for the machine): false then,
+// as for the step's own failures, instead of ending the run without a word.
+template <class Step>
+bool withinMemory(Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void reportPath(int message, const std::filesystem::path& path, bool error) {
@@ -52,12 +65,12 @@ bool BinaryGenerator::generate(const Options& options) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
       return false;
     }
-    if (!buildIndexedMessagePool()) {
+    if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
       printError(getMessage(kMsgBuildMessagePoolFailed));
       return false;
     }
   }
-  if (!buildOffsetPool()) {
+  if (!withinMemory([this] { return buildOffsetPool(); })) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }

@@ -1,6 +1,8 @@
 #include "driver/tasks.h"
 
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,8 +13,20 @@ void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>
   // Each thread takes the next task not yet taken, so a long task does not hold up the
   // short ones behind it.
   std::atomic<size_t> next{0};
+  // A task that throws (out of memory, say) ends the work; the first exception reaches
+  // the caller once every thread has stopped.
+  std::mutex failedMutex;
+  std::exception_ptr failed;
   auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < count;) task(k);
+    for (size_t k; (k = next.fetch_add(1)) < count;) {
+      try {
+        task(k);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failedMutex);
+        if (!failed) failed = std::current_exception();
+        next.store(count);
+      }
+    }
   };
   size_t threads = std::thread::hardware_concurrency();
   if (threads > maxThreads) threads = maxThreads;
@@ -27,6 +41,7 @@ void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>
   }
   work();
   for (std::thread& helper : helpers) helper.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 }  // namespace korvane

@@ -3,6 +3,7 @@
 // its first U+0000. A lone LF is an ordinary character, a lone CR an error.
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "sheet/csv_table.h"
@@ -71,6 +72,17 @@ bool CsvTable::parse(CharacterReader reader) {
 }
 
 bool CsvTable::parseSource(TextEncoding encoding, uint64_t position) {
+  // A sheet whose cells do not fit in memory cannot be read; it fails like one that is
+  // not CSV, rather than ending the run.
+  try {
+    return parseSourceAs(encoding, position);
+  } catch (const std::bad_alloc&) {
+    clear();
+    return false;
+  }
+}
+
+bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
   CharacterReader reader;
   reader.data = source_.data();
   reader.size = source_.size();

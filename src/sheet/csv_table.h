@@ -70,8 +70,10 @@ class CsvTable {
     uint32_t count;
   };
   void clear();
-  // Parses the table's own source_ from `position` in `encoding`.
+  // Parses the table's own source_ from `position` in `encoding`; false, with the table
+  // empty, when its cells do not fit in memory.
   bool parseSource(TextEncoding encoding, uint64_t position);
+  bool parseSourceAs(TextEncoding encoding, uint64_t position);
   // Counts the cell about to be stored: a column of the first record, a record's start or
   // end.
   void startCell(bool endsRecord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace korvane {
@@ -17,6 +18,21 @@ TEST(RunTasksTest, EveryTaskRunsExactlyOnce) {
         EXPECT_EQ(runs[k].load(), 1) << count << " tasks, " << threads << " threads, task " << k;
       }
     }
+  }
+}
+
+// A task that throws reaches the caller, on whichever thread it ran, once all have stopped.
+TEST(RunTasksTest, ATaskThatThrowsReachesTheCaller) {
+  for (size_t threads : {1, 4}) {
+    std::atomic<int> finished{0};
+    EXPECT_THROW(runTasks(50, threads,
+                          [&](size_t k) {
+                            if (k == 7) throw std::bad_alloc();
+                            ++finished;
+                          }),
+                 std::bad_alloc)
+        << threads;
+    EXPECT_LT(finished.load(), 50) << threads;
   }
 }
 

@@ -75,6 +75,26 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
   }
 }
 
+// A sheet whose cells do not fit in the memory the tool may have fails like an unreadable
+// one, with message 8 and no file, instead of ending the tool without a word.
+TEST(BinaryErrors, SheetTooLargeForTheMemoryFailsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not start under an address-space limit";
+#endif
+  if (onWindows()) GTEST_SKIP() << "Wine does not start under an address-space limit";
+  Sandbox box;
+  std::string sheet = "id,en\r\n";
+  for (int i = 0; i < 4000; ++i)
+    sheet += "A" + std::to_string(i) + "," + std::string(2000, ',') + "\r\n";
+  box.write("messages.csv", sheet);  // 8 MB, of eight million cells
+  box.limitMemory(48ll << 20);
+  const auto run = box.run({"messages.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, nl(kSeedLine));
+  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: messages.csv\n"));
+  EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
+}
+
 // A sheet named like its own output would be written over while its texts are read from
 // it: the run fails with the output's message and the sheet stays as it was.
 TEST(BinaryErrors, SheetThatIsItsOwnOutputIsLeftAlone) {

@@ -265,6 +265,10 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
       // Ignored, a write past the limit fails with EFBIG instead of killing the tool.
       signal(SIGXFSZ, SIG_IGN);
     }
+    if (memoryLimit_ > 0) {
+      const rlimit limit = {static_cast<rlim_t>(memoryLimit_), static_cast<rlim_t>(memoryLimit_)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     execve(program.c_str(), argvPointers.data(), envPointers.data());
     static const char kFailed[] = "harness: cannot execute the tool\n";
     if (::write(2, kFailed, sizeof kFailed - 1) < 0) _exit(127);

@@ -49,12 +49,17 @@ class Sandbox {
   Run run(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
           long long fileSizeLimit = 0) const;
 
+  // Runs from now on get at most `bytes` of address space (RLIMIT_AS); 0 lifts the limit.
+  // POSIX builds only: a runner such as Wine does not start under such a limit.
+  void limitMemory(long long bytes) { memoryLimit_ = bytes; }
+
  private:
   // Starts argv[0] (searched in PATH) with exactly this environment and waits for it.
   Run execute(std::vector<std::string> argv, std::vector<std::string> environment,
               long long fileSizeLimit) const;
 
   std::filesystem::path dir_;
+  long long memoryLimit_ = 0;
 };
 
 // True when the tests run against the Windows build.
