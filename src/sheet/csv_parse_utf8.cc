@@ -256,9 +256,10 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     runTasks(count, large ? count : 1, [&](size_t s) {
       uint64_t quotes = 0;
       for (const uint8_t* block = starts[s]; block < starts[s + 1]; block += 64) {
-        BlockMasks m = masksUpTo(block, end);
-        if (m.nuls != 0 && block + __builtin_ctzll(m.nuls) < end) {
-          const int bit = __builtin_ctzll(m.nuls);
+        const BlockMasks m = masksUpTo(block, end);
+        // The padding of the last block reads as NULs; only one before the end counts.
+        const int bit = m.nuls != 0 ? __builtin_ctzll(m.nuls) : 64;
+        if (bit < 64 && block + bit < end) {
           nuls[s] = block + bit;
           quotes +=
               static_cast<uint64_t>(__builtin_popcountll(m.quotes & ((uint64_t{1} << bit) - 1)));
