@@ -52,11 +52,13 @@ void parse(benchmark::State& state, const std::string& text, korvane::TextEncodi
                           static_cast<int64_t>(text.size()));
 }
 
+// UTF-8 sheets of about 1, 2.5, 10 and 25 MB: the last two are scanned in segments side by
+// side, so the sizes show what that costs and what it gains.
 void BM_ParseUtf8(benchmark::State& state) {
-  static const std::string text = makeSheet(20000);
+  const std::string text = makeSheet(static_cast<int>(state.range(0)));
   parse(state, text, korvane::TextEncoding::Utf8);
 }
-BENCHMARK(BM_ParseUtf8);
+BENCHMARK(BM_ParseUtf8)->Arg(8000)->Arg(20000)->Arg(80000)->Arg(200000)->UseRealTime();
 
 void BM_ParseUtf16(benchmark::State& state) {
   static const std::string text = toUtf16Le(makeSheet(20000));
