@@ -370,11 +370,12 @@ TEST(CsvTableCell, OutOfRangeIsEmpty) {
 namespace korvane {
 namespace {
 
-// A sheet of megabytes is validated beside its structure scan: the result is the same as
-// the character-by-character path's, and a bad byte at its very end still fails it whole.
+// A sheet of 9 MB is validated beside its structure scan, which runs in segments side by
+// side: the result is the same as the character-by-character path's, and a bad byte at its
+// very end still fails it whole.
 TEST(CsvParse, LargeSheetsMatchTheDecodedPath) {
   std::string sheet = "id,en,ja\r\n";
-  for (int i = 0; sheet.size() < (3u << 20); ++i) {
+  for (int i = 0; sheet.size() < (9u << 20); ++i) {
     sheet +=
         "ID" + std::to_string(i) + ",\"a, \"\"b\"\"\r\nc\",こんにちは" + std::to_string(i) + "\r\n";
   }
