@@ -150,3 +150,41 @@ TEST(ReportCollisionsTest, SameIdentifierTwiceKeepsRowOrder) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// A sheet of enough rows that its hashes and its matrix are worked out in ranges side by
+// side: the tables are those of one pass, and two equal identifiers far apart still come
+// in row order.
+TEST(LoadTablesTest, LargeSheetsGiveTheTablesOfOnePass) {
+  testing_files::TempDir dir;
+  const int rows = 100000;
+  std::string sheet = "id,en,ja\r\n";
+  for (int row = 1; row <= rows; ++row) {
+    const std::string id = row == 99000 ? "ID5" : "ID" + std::to_string(row);
+    sheet +=
+        id + ",e" + std::to_string(row) + (row % 3 == 0 ? "" : ",j" + std::to_string(row)) + "\r\n";
+  }
+  BinaryGenerator generator;
+  ASSERT_TRUE(generator.loadTables(dir.write("large.csv", sheet)));
+  ASSERT_EQ(generator.identifiers.size(), static_cast<size_t>(rows));
+  ASSERT_EQ(generator.texts.size(), 2u);
+  for (size_t k = 0; k < generator.identifiers.size(); ++k) {
+    const HashedName& entry = generator.identifiers[k];
+    const std::string row = std::to_string(entry.index);
+    ASSERT_EQ(entry.hash, hashName(entry.name, generator.hashSeed)) << k;
+    if (k > 0) {
+      const HashedName& before = generator.identifiers[k - 1];
+      ASSERT_TRUE(before.hash < entry.hash ||
+                  (before.hash == entry.hash && before.index < entry.index))
+          << k;
+    }
+    ASSERT_EQ(entry.name, entry.index == 99000 ? "ID5" : "ID" + row) << k;
+    ASSERT_EQ(generator.texts[0][k].text(), "e" + row) << k;
+    ASSERT_EQ(generator.texts[1][k].text(), entry.index % 3 == 0 ? "" : "j" + row) << k;
+  }
+}
+
+}  // namespace
+}  // namespace korvane
