@@ -22,7 +22,7 @@ constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
 // Tables of a few ranges of this many identifiers are filled side by side, on up to this
 // many threads.
 constexpr size_t kRangeSize = size_t{1} << 15;
-constexpr size_t kFillThreads = 4;
+constexpr size_t kFillThreads = 8;
 
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;

@@ -42,7 +42,7 @@ inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end) {
 
 // Texts from this size on are scanned side by side, in up to this many segments.
 constexpr uint64_t kSideBySide = uint64_t{1} << 23;
-constexpr size_t kMaxSegments = 4;
+constexpr size_t kMaxSegments = 8;
 
 }  // namespace
 

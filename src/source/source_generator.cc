@@ -38,8 +38,8 @@ std::string fileGroupKey(std::string_view name) {
 }
 
 // Message tables are written side by side, each on a core of its own, since the system's
-// copying of the bytes is most of their cost; a few threads take most of that gain.
-constexpr size_t kMaxTableThreads = 4;
+// copying of the bytes is most of their cost; up to one per language of the usual sheets.
+constexpr size_t kMaxTableThreads = 8;
 
 }  // namespace
 
