@@ -3,7 +3,7 @@
 // through one buffer, so the pool's texts go from the sheet to the file without a copy of
 // the whole pool in memory.
 
-#include <cstring>
+#include <new>
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
@@ -15,31 +15,15 @@ namespace korvane {
 
 namespace {
 
-// Stores 32-bit little-endian fields in a block of its own, handed to the file when full.
-class FieldWriter {
- public:
-  explicit FieldWriter(File& out) : out_(out) {}
-  ~FieldWriter() { flush(); }
-
-  void u32(uint32_t value) {
-    if (used_ == sizeof block_) flush();
-    uint8_t* p = block_ + used_;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-    used_ += 4;
-  }
-  void flush() {
-    out_.write(block_, used_);
-    used_ = 0;
-  }
-
- private:
-  File& out_;
-  uint8_t block_[1 << 14];
-  size_t used_ = 0;
-};
+// Appends a 32-bit little-endian field to the file's own buffer.
+void writeU32(File& out, uint32_t value) {
+  uint8_t* p = out.room(4);
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
+  p[2] = static_cast<uint8_t>(value >> 16);
+  p[3] = static_cast<uint8_t>(value >> 24);
+  out.commit(4);
+}
 
 }  // namespace
 
@@ -58,24 +42,24 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
 
   File file;
   if (!openFile(file, path, "wb")) return false;
-  bool complete = true;
-  {
-    FieldWriter fields(file);
-    fields.u32(hashSeed);
-    fields.u32(hashName("MessageData", hashSeed));
-    fields.u32(0);
-    fields.u32(static_cast<uint32_t>(languageCount));
-    fields.u32(static_cast<uint32_t>(identifierCount));
-    fields.u32(indexed ? 1 : 0);
-    for (const HashedName& language : languages) fields.u32(language.hash);
-    for (const HashedName& identifier : identifiers) fields.u32(identifier.hash);
-    fields.u32(static_cast<uint32_t>(4 * offsetCount));
-    for (uint32_t offset : offsetPool) fields.u32(offset);
-    fields.u32(static_cast<uint32_t>(messagePoolSize));
-    fields.flush();
+  writeU32(file, hashSeed);
+  writeU32(file, hashName("MessageData", hashSeed));
+  writeU32(file, 0);
+  writeU32(file, static_cast<uint32_t>(languageCount));
+  writeU32(file, static_cast<uint32_t>(identifierCount));
+  writeU32(file, indexed ? 1 : 0);
+  for (const HashedName& language : languages) writeU32(file, language.hash);
+  for (const HashedName& identifier : identifiers) writeU32(file, identifier.hash);
+  writeU32(file, static_cast<uint32_t>(4 * offsetCount));
+  for (uint32_t offset : offsetPool) writeU32(file, offset);
+  writeU32(file, static_cast<uint32_t>(messagePoolSize));
+  bool complete = false;
+  try {
     complete = writeMessagePool(file);
-    fields.u32(hashName("EndOfRecord", hashSeed));
+  } catch (const std::bad_alloc&) {
+    // Without memory for its pieces the pool cannot be written whole.
   }
+  writeU32(file, hashName("EndOfRecord", hashSeed));
   if (!complete) printError(getMessage(kMsgBufferOverflow));
   if (!file.close() || !complete) {
     // A truncated image is worse than none: an application would load it.

@@ -46,7 +46,7 @@ bool BinaryGenerator::generate(const Options& options) {
   hashSeed = options.hashSeed;
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
-  if (!loadTables(options.inputFile)) {
+  if (!withinMemory([&] { return loadTables(options.inputFile); })) {
     reportPath(kMsgReadCsvFailed, options.inputFile, true);
     return false;
   }

@@ -127,10 +127,6 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
  private:
   // Offsets and the pool's size are stored in 32 bits.
   static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
-  // loadTables and writeMessagePool, which may run out of memory.
-  bool buildTables(const std::filesystem::path& inputPath);
-  bool writePool(File& out) const;
-
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;

@@ -2,7 +2,6 @@
 // the sheet in one pass over its rows.
 
 #include <memory>
-#include <new>
 #include <utility>
 
 #include "binary/binary_generator.h"
@@ -48,15 +47,6 @@ void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
 }  // namespace
 
 bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
-  // Tables that do not fit in memory fail the step like a sheet that cannot be read.
-  try {
-    return buildTables(inputPath);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-bool BinaryGenerator::buildTables(const std::filesystem::path& inputPath) {
   auto sheet = std::make_unique<CsvTable>();
   if (!sheet->load(inputPath)) return false;
 

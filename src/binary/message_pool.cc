@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "binary/binary_generator.h"
 #include "driver/tasks.h"
@@ -52,15 +51,6 @@ bool BinaryGenerator::buildMessagePool() {
 }
 
 bool BinaryGenerator::writeMessagePool(File& out) const {
-  // Without memory for the pieces the pool cannot be written whole.
-  try {
-    return writePool(out);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
-bool BinaryGenerator::writePool(File& out) const {
   if (indexed) {
     out.write(messagePool.data(), messagePool.size());
     return messagePool.size() == messagePoolSize;

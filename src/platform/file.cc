@@ -31,6 +31,19 @@ bool isHeldFile(const FileId& id) {
 
 File::~File() { discard(); }
 
+bool File::startWriting() {
+  FileId fileId;
+  if (id(fileId) && isHeldFile(fileId)) {
+    discard();
+    return false;
+  }
+  cutAtClose_ = true;
+  // File buffers every write itself; a second buffer in the stream would only split its
+  // blocks.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  return true;
+}
+
 size_t File::read(void* data, size_t size) {
   if (file_ == nullptr) return 0;
   return std::fread(data, 1, size, file_);

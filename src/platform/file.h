@@ -80,6 +80,9 @@ class File {
   static constexpr size_t kWriteBuffer = size_t{1} << 18;
   // Hands the buffer to the stream (allocating it on first use).
   void flushBuffer();
+  // For a stream just opened over a file without emptying it: refuses (closing it) a held
+  // file, else has the close cut the file at its new end; false when refused.
+  bool startWriting();
   // Platform: which file the open stream is; false when the system cannot tell.
   bool id(FileId& result) const;
   // Platform: ends a regular file at the stream's position (anything else is left as it

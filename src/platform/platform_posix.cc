@@ -55,16 +55,7 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       ::close(descriptor);
       return false;
     }
-    FileId id;
-    if (slot.id(id) && isHeldFile(id)) {
-      slot.discard();
-      return false;
-    }
-    slot.cutAtClose_ = true;
-    // File buffers every write itself; a second buffer in the stream would only split its
-    // blocks.
-    std::setvbuf(slot.file_, nullptr, _IONBF, 0);
-    return true;
+    return slot.startWriting();
   }
   slot.file_ = std::fopen(path.c_str(), mode);
   return slot.file_ != nullptr;
