@@ -19,7 +19,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "driver/format.h"
+#include "text/format.h"
 #include "fuzz_support.h"
 
 using namespace korvane;

@@ -24,7 +24,7 @@
 
 #include "binary/binary_generator.h"
 #include "binary/indexed_pool.h"
-#include "driver/format.h"
+#include "text/format.h"
 #include "fuzz_support.h"
 
 using namespace korvane;

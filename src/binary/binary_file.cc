@@ -7,7 +7,7 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 

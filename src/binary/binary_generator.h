@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "binary/font_metrics.h"
-#include "driver/command_line.h"
+#include "options/options.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 

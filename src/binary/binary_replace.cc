@@ -2,7 +2,7 @@
 // of the hash list include files, each with the command's indent in front.
 
 #include "binary/binary_generator.h"
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

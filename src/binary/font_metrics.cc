@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "binary/binary_generator.h"
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

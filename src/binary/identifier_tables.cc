@@ -6,8 +6,8 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
-#include "driver/messages.h"
-#include "driver/tasks.h"
+#include "console/messages.h"
+#include "tasks/tasks.h"
 #include "platform/prefetch.h"
 
 namespace korvane {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
-#include "driver/decode.h"
-#include "driver/messages.h"
+#include "text/decode.h"
+#include "console/messages.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/format.h"
+#include "text/format.h"
 
 namespace korvane {
 

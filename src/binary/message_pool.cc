@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "binary/binary_generator.h"
-#include "driver/tasks.h"
+#include "tasks/tasks.h"
 #include "platform/prefetch.h"
 
 namespace korvane {

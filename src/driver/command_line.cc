@@ -1,6 +1,6 @@
 #include "driver/command_line.h"
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/platform.h"
 
 namespace korvane {

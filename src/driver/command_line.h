@@ -1,25 +1,13 @@
 #pragma once
-// The command line: the options record every generator receives, and its parser.
+// The command line of the tool and its parser.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "options/options.h"
+
 namespace korvane {
-
-constexpr uint32_t kDefaultHashSeed = 0xA3F6C23E;
-
-// What a generator reads; it never changes it.
-struct Options {
-  std::filesystem::path inputFile;
-  std::filesystem::path outputDirectory{"./"};
-  std::filesystem::path prefix{"msg"};
-  std::filesystem::path metricsFile;
-  std::vector<std::filesystem::path> replaceFiles;
-  bool sourceOutput = false;
-  uint32_t hashSeed = kDefaultHashSeed;
-};
 
 struct CommandLine {
   bool showVersion = false;

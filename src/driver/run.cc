@@ -4,8 +4,8 @@
 
 #include "binary/binary_generator.h"
 #include "driver/command_line.h"
-#include "driver/messages.h"
-#include "driver/version.h"
+#include "console/messages.h"
+#include "console/version.h"
 #include "source/source_generator.h"
 
 namespace korvane {

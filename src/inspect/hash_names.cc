@@ -1,7 +1,7 @@
 #include "inspect/hash_names.h"
 
 #include "binary/hash.h"
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "inspect/inspect_messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"

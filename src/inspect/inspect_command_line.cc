@@ -3,7 +3,7 @@
 
 #include "inspect/inspect_command_line.h"
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/platform.h"
 
 namespace korvane {

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "driver/messages.h"
+#include "console/messages.h"
 
 namespace korvane {
 

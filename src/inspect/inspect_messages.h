@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/format.h"
+#include "text/format.h"
 #include "korvane/message_file.h"
 
 namespace korvane {

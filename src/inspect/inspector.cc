@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "binary/binary_generator.h"
-#include "driver/messages.h"
-#include "driver/version.h"
+#include "console/messages.h"
+#include "console/version.h"
 #include "inspect/hash_names.h"
 #include "inspect/inspect_command_line.h"
 #include "inspect/inspect_messages.h"

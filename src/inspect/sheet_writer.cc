@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "driver/decode.h"
+#include "text/decode.h"
 
 namespace korvane {
 

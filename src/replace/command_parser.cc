@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
@@ -31,7 +31,7 @@ constexpr ReplaceCondition kKnownConditions[] = {
 // kinds rather than trusted to hash to anything but Unknown's value.
 ReplaceCommandKind kindOfName(std::string_view name) {
   if (name.empty()) return ReplaceCommandKind::Unknown;
-  const uint32_t hash = hashName(name, kFixedHashSeed);
+  const uint32_t hash = hashName(name, kCommandHashSeed);
   for (const ReplaceCommandKind kind : kKnownKinds) {
     if (static_cast<uint32_t>(kind) == hash) return kind;
   }
@@ -40,7 +40,7 @@ ReplaceCommandKind kindOfName(std::string_view name) {
 
 bool conditionOfName(std::string_view name, ReplaceCondition& condition) {
   if (name.empty()) return false;
-  const uint32_t hash = hashName(name, kFixedHashSeed);
+  const uint32_t hash = hashName(name, kCommandHashSeed);
   for (const ReplaceCondition known : kKnownConditions) {
     if (static_cast<uint32_t>(known) == hash) {
       condition = known;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"

@@ -6,33 +6,37 @@
 #include <filesystem>
 #include <string>
 
-#include "binary/hash.h"
+#include "korvane/hash.h"
 
 namespace korvane {
 
 class File;
 
+// Command and condition keywords are hashed with the fixed seed of names the tool reads
+// from files it did not write, so that no --hash-seed changes what a command is.
+constexpr uint32_t kCommandHashSeed = kMessageFileDefaultSeed;
+
 // Command kinds: the hash of the keyword with the fixed seed.
 enum class ReplaceCommandKind : uint32_t {
-  If = hashName("IF", kFixedHashSeed),
-  Elif = hashName("ELIF", kFixedHashSeed),
-  Else = hashName("ELSE", kFixedHashSeed),
-  Endif = hashName("ENDIF", kFixedHashSeed),
-  OutputName = hashName("OUTPUT_NAME", kFixedHashSeed),
-  Text = hashName("PUT", kFixedHashSeed),
-  IdentifierList = hashName("ID_LIST", kFixedHashSeed),
-  LanguageList = hashName("LANGUAGE_LIST", kFixedHashSeed),
-  MessageTable = hashName("MESSAGE_LIST", kFixedHashSeed),
+  If = hashName("IF", kCommandHashSeed),
+  Elif = hashName("ELIF", kCommandHashSeed),
+  Else = hashName("ELSE", kCommandHashSeed),
+  Endif = hashName("ENDIF", kCommandHashSeed),
+  OutputName = hashName("OUTPUT_NAME", kCommandHashSeed),
+  Text = hashName("PUT", kCommandHashSeed),
+  IdentifierList = hashName("ID_LIST", kCommandHashSeed),
+  LanguageList = hashName("LANGUAGE_LIST", kCommandHashSeed),
+  MessageTable = hashName("MESSAGE_LIST", kCommandHashSeed),
   Unknown = 0,
 };
 
 // Conditions of "IF" and "ELIF": the hash of the keyword with the fixed seed.
 enum class ReplaceCondition : uint32_t {
-  True = hashName("TRUE", kFixedHashSeed),
-  False = hashName("FALSE", kFixedHashSeed),
-  Binary = hashName("BINARY", kFixedHashSeed),
-  Source = hashName("SOURCE", kFixedHashSeed),
-  Indexed = hashName("INDEXED", kFixedHashSeed),
+  True = hashName("TRUE", kCommandHashSeed),
+  False = hashName("FALSE", kCommandHashSeed),
+  Binary = hashName("BINARY", kCommandHashSeed),
+  Source = hashName("SOURCE", kCommandHashSeed),
+  Indexed = hashName("INDEXED", kCommandHashSeed),
 };
 
 // One line of a file to replace.

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/tasks.h"
+#include "tasks/tasks.h"
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"

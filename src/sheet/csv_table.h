@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/decode.h"
+#include "text/decode.h"
 #include "platform/file.h"
 #include "platform/prefetch.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/decode.h"
+#include "text/decode.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

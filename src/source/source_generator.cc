@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/messages.h"
-#include "driver/tasks.h"
+#include "console/messages.h"
+#include "tasks/tasks.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"

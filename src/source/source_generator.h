@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/command_line.h"
+#include "options/options.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 

@@ -2,7 +2,7 @@
 // of its identifier list and message tables, and the list of language names, each with
 // the command's indent in front.
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "source/source_generator.h"

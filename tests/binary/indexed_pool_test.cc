@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
-#include "driver/format.h"
+#include "text/format.h"
 
 namespace korvane {
 namespace {

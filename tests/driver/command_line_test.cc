@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "console/messages.h"
 #include "platform/platform.h"
 
 namespace korvane {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "driver/messages.h"
-#include "driver/shift_jis.h"
+#include "console/messages.h"
+#include "console/shift_jis_console.h"
 
 namespace korvane {
 namespace {

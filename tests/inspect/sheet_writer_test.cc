@@ -15,7 +15,7 @@
 #include "../binary/temp_dir.h"
 #include "binary/binary_generator.h"
 #include "binary/indexed_pool.h"
-#include "driver/decode.h"
+#include "text/decode.h"
 #include "korvane/message_file.h"
 
 namespace korvane {

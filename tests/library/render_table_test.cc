@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/format.h"
+#include "text/format.h"
 #include "korvane/format.h"
 
 namespace korvane {
@@ -34,7 +34,7 @@ std::string renderThroughFormatTo(std::string_view pattern, const std::vector<Fo
 #define FormatMessage RenderThroughFormatTo
 #define ParsePlaceholder ParsePlaceholderOfTheSharedEngine
 #define PadText PadTextOfTheSharedEngine
-#include "../driver/format_test.cc"
+#include "../text/format_test.cc"
 #undef formatMessage
 #undef FormatMessage
 #undef ParsePlaceholder

@@ -28,7 +28,7 @@ TEST(ReplaceKeywords, HashWithTheFixedSeedToTheValuesHeadersAreParsedBy) {
       {"SOURCE", 0x7B3FF893},  {"INDEXED", 0x6BCE6E53},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hashName(c.keyword, kFixedHashSeed), c.hash) << c.keyword;
+    EXPECT_EQ(hashName(c.keyword, kCommandHashSeed), c.hash) << c.keyword;
   }
   EXPECT_EQ(static_cast<uint32_t>(Kind::Text), 0x50E4333Bu);
   EXPECT_EQ(static_cast<uint32_t>(Kind::IdentifierList), 0xB256223Cu);

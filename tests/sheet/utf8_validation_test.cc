@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/decode.h"
+#include "text/decode.h"
 
 namespace korvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/version.h"
+#include "console/version.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "driver/format.h"
+#include "text/format.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "driver/messages.h"
+#include "console/messages.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/usage_text.h"
-#include "driver/shift_jis.h"
+#include "console/shift_jis_console.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -137,7 +137,7 @@ TEST(Catalog, UsageTextLineByLine) {
 }
 
 TEST(Catalog, InvalidNumbers) {
-  for (int number : {-1, 40, 41, 1000, INT_MIN, INT_MAX}) {
+  for (int number : {-1, 159, 160, 1000, INT_MIN, INT_MAX}) {
     for (bool japanese : {false, true}) {
       for (int codePage : {0, 932, 65001}) {
         EXPECT_EQ(getMessage(number, kArgs, japanese, codePage), "** INVALID MESSAGE **") << number;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/format.h"
+#include "text/format.h"
 
 namespace korvane {
 
@@ -55,6 +55,14 @@ enum MessageId : int {
   kMsgWriteFileFailed = 37,
   kMsgLanguageNotFileName = 38,
   kMsgGlyphNotStorable = 39,
+
+  // Why and where a run failed (40 to 79).
+
+  // Faults around the files (80 to 99).
+
+  // The sheet's mistakes (100 to 139).
+
+  // The application's build (140 to 159).
 };
 
 // The console text of a message with its arguments, in the chosen language and converted

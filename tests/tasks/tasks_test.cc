@@ -1,4 +1,4 @@
-#include "driver/tasks.h"
+#include "tasks/tasks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "driver/messages.h"
+#include "console/messages.h"
 
+#include <array>
 #include <cstdio>
 #include <iterator>
 
-#include "driver/shift_jis.h"
+#include "console/shift_jis_console.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -72,7 +73,8 @@ namespace {
   "    --help:\n"                                                          \
   "       このヘルプを表示します．"
 
-constexpr CatalogText kCatalog[] = {
+// The messages of the first release, numbered by their place.
+constexpr CatalogText kFirstMessages[] = {
     {"Execute text replace: {} -> {}", "テキスト置換を実行: {} -> {}"},
     {"Failed to build message pool.", "メッセージプールの構築に失敗しました．"},
     {"Failed to build offset pool.", "オフセットプールの構築に失敗しました．"},
@@ -129,11 +131,42 @@ constexpr CatalogText kCatalog[] = {
      "グリフのインデックスを格納できません: {} (U+{f0>4X})"},
 };
 
+// Later messages, numbered explicitly and grouped by what they explain, so that each group
+// grows on its own. A number no row names is an invalid message.
+struct NumberedText {
+  int number;
+  CatalogText text;
+};
+constexpr NumberedText kLaterMessages[] = {
+    // Why and where a run failed: detail lines after the line they explain (40 to 79).
+
+    // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
+
+    // The sheet's mistakes: checks, statistics and strict runs (100 to 139).
+
+    // The application's build: depfile, quiet runs (140 to 159).
+
+    {-1, {nullptr, nullptr}},  // keeps the list valid while a group is empty
+};
+
+constexpr size_t kCatalogSize = 160;
+
+constexpr std::array<CatalogText, kCatalogSize> makeCatalog() {
+  std::array<CatalogText, kCatalogSize> catalog{};
+  for (size_t i = 0; i < std::size(kFirstMessages); ++i) catalog[i] = kFirstMessages[i];
+  for (const NumberedText& row : kLaterMessages) {
+    if (row.number >= 0) catalog[static_cast<size_t>(row.number)] = row.text;
+  }
+  return catalog;
+}
+constexpr std::array<CatalogText, kCatalogSize> kCatalog = makeCatalog();
+
 constexpr const char* kInvalidMessage = "** INVALID MESSAGE **";
 
 const char* pattern(const CatalogText* catalog, size_t count, int number, bool japanese) {
   if (number < 0 || static_cast<size_t>(number) >= count) return kInvalidMessage;
-  return japanese ? catalog[number].japanese : catalog[number].english;
+  const char* text = japanese ? catalog[number].japanese : catalog[number].english;
+  return text != nullptr ? text : kInvalidMessage;
 }
 
 void writeLine(FILE* stream, const char* prefix, std::string_view text) {
@@ -165,7 +198,7 @@ std::string getCatalogMessage(const CatalogText* catalog, size_t count, int numb
 
 std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
                        int codePage) {
-  return getCatalogMessage(kCatalog, std::size(kCatalog), number, args, japanese, codePage);
+  return getCatalogMessage(kCatalog.data(), kCatalog.size(), number, args, japanese, codePage);
 }
 
 std::string getMessage(int number, const std::vector<FormatArg>& args) {
