@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
+
 namespace korvane {
 
 void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>& task) {
@@ -28,7 +30,8 @@ void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>
       }
     }
   };
-  size_t threads = std::thread::hardware_concurrency();
+  // The processors the process may run on: threads beyond them only take turns.
+  size_t threads = usableCpuCount();
   if (threads > maxThreads) threads = maxThreads;
   if (threads > count) threads = count;
   std::vector<std::thread> helpers;
