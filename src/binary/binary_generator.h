@@ -66,6 +66,8 @@ struct FillLaterAllocator : std::allocator<T> {
 
 // One language's texts, one per identifier.
 using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
+// The bytes of an indexed pool, sized once and then filled in pieces side by side.
+using PoolBytes = std::vector<uint8_t, FillLaterAllocator<uint8_t>>;
 
 // Writes "<indent><name> = 0xHHHHHHHH,\n" for every entry, in table order: the lines of the
 // hash list include files and of their replace commands.
@@ -120,7 +122,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool indexed = false;                 // the pool holds glyph codes
   // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
   // texts' own.
-  std::vector<uint8_t> messagePool;
+  PoolBytes messagePool;
   uint64_t messagePoolSize = 0;      // in bytes, of either form
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 

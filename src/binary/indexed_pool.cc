@@ -1,5 +1,15 @@
 // The indexed message pool: every character as the index of its glyph in the application's
 // font, line breaks and placeholders as reserved codes, each text ended by 0xFFFF.
+//
+// The pool is built side by side in pieces of texts, in two passes. The first encodes
+// every piece without storing it, which gives each piece's length and its characters that
+// cannot be stored; their reports are printed piece by piece, so in the order one pass
+// would print them, and then the step fails. Otherwise a running sum of the lengths gives
+// each piece its place, and the second pass encodes every piece straight into that place
+// of the pool, sized once. What a character becomes is looked up once per run for every
+// code point below U+10000, so encoding a character is a table read; the texts of a UTF-8
+// sheet are well-formed already, so the decoder only steps over their sequences, handing
+// any ill-formed byte to the strict decoder.
 
 #include "binary/indexed_pool.h"
 
@@ -9,8 +19,11 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
-#include "text/decode.h"
+#include "binary/text_pieces.h"
 #include "console/messages.h"
+#include "platform/prefetch.h"
+#include "tasks/tasks.h"
+#include "text/decode.h"
 
 namespace korvane {
 
@@ -18,16 +31,79 @@ namespace {
 
 constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 
-// Encodes texts one after the other into a pool of little-endian 16-bit units, reusing
-// its working buffers so that a text costs no allocation of its own.
-class IndexedEncoder {
- public:
-  IndexedEncoder(const GlyphTable& glyphs, std::vector<uint8_t>& pool)
-      : glyphs_(glyphs), pool_(pool) {}
+// Pieces of this many texts are encoded side by side.
+constexpr size_t kPieceTexts = size_t{1} << 12;
+// How many texts ahead of the one being encoded its bytes are asked for.
+constexpr size_t kAhead = 16;
 
-  // Appends the text and its end code; false when a character could not be stored, after
-  // reporting each such occurrence.
-  bool encode(std::string_view text) {
+// What a code point becomes besides a storable glyph code (which never takes these values):
+// the line break and placeholder codes for CR, LF and SUB, and these.
+constexpr uint16_t kAnswerEnd = kIndexedEndOfText;  // U+0000 ends the decoding
+constexpr uint16_t kAnswerMissing = NotFound;       // no record: message 32
+constexpr uint16_t kAnswerNotStorable = 0xE000;     // a position no unit can name
+
+// True for the units a character is stored as: glyph codes and the line break.
+inline bool isStoredAnswer(uint16_t answer) {
+  return answer < 0xE000 || static_cast<uint16_t>(answer - 0xE600) <= 0xFFF0 - 0xE600;
+}
+
+uint16_t answerFor(const GlyphTable& glyphs, uint32_t c) {
+  if (c == 0) return kAnswerEnd;
+  if (c == '\r' || c == '\n') return kIndexedLineBreak;
+  if (c == static_cast<uint32_t>(kSubstitute)) return kIndexedPlaceholder;
+  const uint64_t position = findGlyphPosition(glyphs, c);
+  if (position == kNoGlyphPosition) return kAnswerMissing;
+  // Positions that collide with the reserved codes, or need more than 16 bits, would make
+  // the application draw another glyph or read a code, so they are refused like a missing
+  // character rather than cut.
+  return isStorableGlyphPosition(position) ? static_cast<uint16_t>(position) : kAnswerNotStorable;
+}
+
+// The answers for every code point below U+10000. The records of a well-made file ascend
+// strictly and fill the declared count, and then a code point's answer is simply where its
+// record is; any other table is searched for every code point, as the search would answer.
+std::vector<uint16_t> answerTable(const GlyphTable& glyphs) {
+  constexpr size_t kCodePoints = size_t{1} << 16;
+  std::vector<uint16_t> answers(kCodePoints, kAnswerMissing);
+  bool ascending = glyphs.stored == glyphs.count;
+  for (uint64_t k = 1; ascending && k < glyphs.stored; ++k) {
+    ascending = glyphs.glyphs[k - 1].codePoint < glyphs.glyphs[k].codePoint;
+  }
+  if (ascending) {
+    for (uint64_t k = 0; k < glyphs.stored && glyphs.glyphs[k].codePoint < kCodePoints; ++k) {
+      answers[glyphs.glyphs[k].codePoint] =
+          isStorableGlyphPosition(k) ? static_cast<uint16_t>(k) : kAnswerNotStorable;
+    }
+  } else {
+    constexpr size_t kRanges = 16;
+    runTasks(kRanges, kRanges, [&](size_t r) {
+      for (size_t c = r * kCodePoints / kRanges; c < (r + 1) * kCodePoints / kRanges; ++c) {
+        answers[c] = answerFor(glyphs, static_cast<uint32_t>(c));
+      }
+    });
+  }
+  for (uint32_t c : {0u, uint32_t{'\r'}, uint32_t{'\n'}, static_cast<uint32_t>(kSubstitute)}) {
+    answers[c] = answerFor(glyphs, c);
+  }
+  return answers;
+}
+
+// A character that cannot be stored, as its report names it.
+struct Unstorable {
+  uint32_t codePoint;
+  bool missing;  // no record at all, rather than one at a position no unit can name
+};
+
+// Encodes texts one after the other, counting their units or (kStore) storing them at
+// `out`, reusing its working buffers so that a text costs no allocation of its own.
+template <bool kStore>
+class Encoder {
+ public:
+  Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out)
+      : glyphs_(glyphs), answers_(answers), out_(out) {}
+
+  // Encodes the text and its end code; notes each character that cannot be stored.
+  void encode(std::string_view text) {
     queue_.clear();
     queueHead_ = 0;
     std::string_view decoded = text;
@@ -35,28 +111,54 @@ class IndexedEncoder {
       substitutePlaceholders(text);
       decoded = working_;
     }
-    CharacterReader reader;
-    reader.data = reinterpret_cast<const uint8_t*>(decoded.data());
-    reader.size = decoded.size();
-    bool stored = true;
-    for (uint32_t c = readCodePoint(reader); c != 0; c = readCodePoint(reader)) {
-      if ((c & InvalidCharacter) != 0) continue;
-      if (c == '\r' || c == '\n') {
-        unit(kIndexedLineBreak);
-      } else if (c == static_cast<uint32_t>(kSubstitute)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(decoded.data());
+    const uint8_t* const end = p + decoded.size();
+    while (p < end) {
+      uint32_t c = *p;
+      if (c < 0x80) {
+        ++p;
+      } else {
+        const int length = wellFormedUtf8Length(p, end);
+        if (length == 0) {
+          // Skipped as the strict decoder skips it, up to the byte that breaks it.
+          CharacterReader reader;
+          reader.data = p;
+          reader.size = static_cast<uint64_t>(end - p);
+          readCodePoint(reader);
+          p += reader.position;
+          continue;
+        }
+        c = length == 2 ? ((c & 0x1F) << 6) | (p[1] & 0x3F)
+            : length == 3
+                ? ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
+                : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        p += length;
+      }
+      const uint16_t answer = c < 0x10000 ? answers_[c] : answerFor(glyphs_, c);
+      if (isStoredAnswer(answer)) {
+        unit(answer);
+      } else if (answer == kIndexedPlaceholder) {
         placeholder();
-      } else if (!glyph(c)) {
-        stored = false;
+      } else if (answer == kAnswerEnd) {
+        break;
+      } else {
+        unstorable.push_back({c, answer == kAnswerMissing});
       }
     }
     unit(kIndexedEndOfText);
-    return stored;
   }
+
+  uint64_t units = 0;                  // encoded so far
+  std::vector<Unstorable> unstorable;  // in the order met
 
  private:
   void unit(uint16_t value) {
-    pool_.push_back(static_cast<uint8_t>(value));
-    pool_.push_back(static_cast<uint8_t>(value >> 8));
+    if (kStore) {
+      uint8_t* at = out_ + 2 * units;
+      at[0] = static_cast<uint8_t>(value);
+      at[1] = static_cast<uint8_t>(value >> 8);
+    }
+    ++units;
   }
 
   // Each recognised placeholder becomes one SUB byte, its format queued in order;
@@ -95,29 +197,12 @@ class IndexedEncoder {
     unit(kIndexedPlaceholder);
   }
 
-  // Positions that collide with the reserved codes, or need more than 16 bits, would make
-  // the application draw another glyph or read a code, so they are refused like a missing
-  // character rather than cut.
-  bool glyph(uint32_t c) {
-    const uint64_t position = findGlyphPosition(glyphs_, c);
-    if (position != kNoGlyphPosition && isStorableGlyphPosition(position)) {
-      unit(static_cast<uint16_t>(position));
-      return true;
-    }
-    shown_.clear();
-    appendUtf8(shown_, c);
-    const int message =
-        position == kNoGlyphPosition ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
-    printError(getMessage(message, {argString(shown_), argUInt(c)}));
-    return false;
-  }
-
   const GlyphTable& glyphs_;
-  std::vector<uint8_t>& pool_;
+  const uint16_t* answers_;
+  uint8_t* out_;
   std::string working_;
   std::vector<FormatSpec> queue_;
   size_t queueHead_ = 0;
-  std::string shown_;
 };
 
 }  // namespace
@@ -142,35 +227,67 @@ PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
 }
 
 bool BinaryGenerator::buildIndexedMessagePool() {
-  // A character is one unit at most per byte of its text, so this is the pool's size for
-  // plain ASCII texts and enough for most others.
-  uint64_t estimate = 0;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (const MessageText& text : texts[l]) {
-      if (l == 0 || text.size != 0) estimate += 2 * (uint64_t{text.size} + 1);
-    }
-  }
-  std::vector<uint8_t> pool;
-  pool.reserve(static_cast<size_t>(estimate < kMaxPoolSize ? estimate : kMaxPoolSize));
-
   const GlyphTable table = glyphTable();
-  IndexedEncoder encoder(table, pool);
-  bool stored = true;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t i = 0; i < texts[l].size(); ++i) {
-      MessageText& text = texts[l][i];
-      if (l != 0 && text.size == 0) {
-        text.offset = texts[0][i].offset;
-        continue;
+  const std::vector<uint16_t> answers = answerTable(table);
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
+  const size_t threads = taskThreadCount();
+  // Calls encode(text) for every stored text of piece k, in pool order.
+  auto forEachStored = [&](size_t k, auto&& encode) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        // The texts lie scattered over the sheet: each is asked for well before its turn.
+        if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
+        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i]);
       }
-      // Every unstorable character is reported before the step fails; a pool beyond 32-bit
-      // offsets fails at once, as there is nothing more to tell.
-      if (pool.size() > kMaxPoolSize) return false;
-      text.offset = static_cast<uint32_t>(pool.size());
-      if (!encoder.encode(text.text())) stored = false;
+    }
+  };
+
+  std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
+  std::vector<std::vector<Unstorable>> unstorable(pieces);
+  runTasks(pieces, threads, [&](size_t k) {
+    Encoder<false> counter(table, answers.data(), nullptr);
+    forEachStored(k, [&](const MessageText& text) { counter.encode(text.text()); });
+    start[k + 1] = counter.units;
+    unstorable[k] = std::move(counter.unstorable);
+  });
+  // Every unstorable character is reported before the step fails.
+  bool stored = true;
+  std::string shown;
+  for (const std::vector<Unstorable>& found : unstorable) {
+    for (const Unstorable& u : found) {
+      shown.clear();
+      appendUtf8(shown, u.codePoint);
+      const int message = u.missing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+      printError(getMessage(message, {argString(shown), argUInt(u.codePoint)}));
+      stored = false;
     }
   }
-  if (!stored || pool.size() > kMaxPoolSize) return false;
+  if (!stored) return false;
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
+  // Offsets and the pool's size are stored in 32 bits.
+  if (2 * start[pieces] > kMaxPoolSize) return false;
+
+  PoolBytes pool(static_cast<size_t>(2 * start[pieces]));
+  runTasks(pieces, threads, [&](size_t k) {
+    Encoder<true> encoder(table, answers.data(), pool.data() + 2 * start[k]);
+    forEachStored(k, [&](MessageText& text) {
+      text.offset = static_cast<uint32_t>(2 * (start[k] + encoder.units));
+      encoder.encode(text.text());
+    });
+  });
+  // The shared texts take their offsets once every first-language text has its own.
+  runTasks(pieces, threads, [&](size_t k) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (sharesFirstLanguage(span.language, column[i])) column[i].offset = texts[0][i].offset;
+      }
+    }
+  });
   messagePoolSize = pool.size();
   messagePool = std::move(pool);
   indexed = true;

@@ -7,18 +7,13 @@
 #include <mutex>
 
 #include "binary/binary_generator.h"
+#include "binary/text_pieces.h"
 #include "platform/prefetch.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
 
 namespace {
-
-// In every language but the first an empty text is not stored: it falls back to the first
-// language's text of the same identifier.
-bool sharesFirstLanguage(size_t language, const MessageText& text) {
-  return language != 0 && text.size == 0;
-}
 
 // The plain pool is gathered in pieces of this many texts (about half a megabyte in the usual
 // sheets), whatever the languages they belong to; each text is asked for this many texts
@@ -46,7 +41,7 @@ bool BinaryGenerator::buildMessagePool() {
   }
   // Offsets and the pool's size are stored in 32 bits.
   if (end > kMaxPoolSize) return false;
-  std::vector<uint8_t>().swap(messagePool);
+  PoolBytes().swap(messagePool);
   messagePoolSize = end;
   indexed = false;
   return true;
@@ -63,28 +58,8 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
   // gatherer waits only for its buffer to have been written, the writer only for a piece
   // someone is gathering (one it finds unclaimed it gathers itself, so the pool is written
   // whole however few threads run).
-  struct Span {
-    size_t language;
-    size_t from;
-    size_t to;
-  };
-  std::vector<Span> spans;
-  std::vector<size_t> pieceStart{0};  // each piece's first span
-  size_t room = kPieceTexts;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t from = 0; from < texts[l].size();) {
-      const size_t take = texts[l].size() - from < room ? texts[l].size() - from : room;
-      spans.push_back({l, from, from + take});
-      from += take;
-      room -= take;
-      if (room == 0) {
-        pieceStart.push_back(spans.size());
-        room = kPieceTexts;
-      }
-    }
-  }
-  if (pieceStart.back() != spans.size()) pieceStart.push_back(spans.size());
-  const size_t pieces = pieceStart.size() - 1;
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
 
   struct Buffer {
     std::unique_ptr<uint8_t[]> bytes;
@@ -95,10 +70,11 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
   std::vector<Buffer> ring(threads + 2);
   auto gather = [&](size_t piece, Buffer& buffer) {
     size_t size = 0;
-    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
-      const TextColumn& column = texts[spans[s].language];
-      for (size_t i = spans[s].from; i < spans[s].to; ++i) {
-        if (!sharesFirstLanguage(spans[s].language, column[i])) size += size_t{column[i].size} + 1;
+    for (size_t s = cut.starts[piece]; s < cut.starts[piece + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (!sharesFirstLanguage(span.language, column[i])) size += size_t{column[i].size} + 1;
       }
     }
     if (size > buffer.capacity) {
@@ -106,8 +82,8 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
       buffer.capacity = size;
     }
     uint8_t* to = buffer.bytes.get();
-    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
-      const Span span = spans[s];
+    for (size_t s = cut.starts[piece]; s < cut.starts[piece + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
       const TextColumn& column = texts[span.language];
       for (size_t i = span.from; i < span.to; ++i) {
         if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
