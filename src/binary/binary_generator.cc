@@ -74,12 +74,9 @@ bool BinaryGenerator::generate(const Options& options) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
-  // An indexed pool holds every text in its own form now, so the sheet, the largest thing
-  // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
-  if (indexed) {
-    std::vector<TextColumn>().swap(texts);
-    releaseSheet();
-  }
+  // An indexed pool holds every text in its own form now, so neither the sheet nor the
+  // matrix is read again; the plain pool is written from the sheet's texts.
+  if (indexed) retireTexts();
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
@@ -88,9 +85,8 @@ bool BinaryGenerator::generate(const Options& options) {
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
-  // again (the matrix goes first, so releasing the sheet has no views left to empty).
-  std::vector<TextColumn>().swap(texts);
-  releaseSheet();
+  // again.
+  retireTexts();
 
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");

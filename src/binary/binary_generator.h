@@ -97,6 +97,11 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool buildIndexedMessagePool();
   // Drops the sheet the text views point into; the views become empty.
   void releaseSheet();
+  // Sets the text matrix and the sheet aside once no step reads them again: the sheet's
+  // bytes go, so that an output may be written over it, while the memory of the matrix and
+  // the cells is kept until the generator goes, which at the end of a run is the process's
+  // end, where it costs nothing.
+  void retireTexts();
   // Writes the message pool's bytes; false when they do not come to messagePoolSize (a
   // plain pool whose sheet was released).
   bool writeMessagePool(File& out) const;
@@ -132,6 +137,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;
+  std::vector<TextColumn> retiredTexts_;  // see retireTexts
 };
 
 }  // namespace korvane

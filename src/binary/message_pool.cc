@@ -172,7 +172,15 @@ void BinaryGenerator::releaseSheet() {
   for (TextColumn& language : texts) {
     for (MessageText& text : language) text = MessageText({}, text.offset);
   }
-  sheet_.reset();
+  if (sheet_) sheet_->releaseBytes();
+}
+
+void BinaryGenerator::retireTexts() {
+  // Freeing a matrix of millions of texts, and the sheet's cells, takes a good part of a
+  // run's time; nothing reads them again.
+  if (retiredTexts_.empty()) retiredTexts_ = std::move(texts);
+  texts.clear();
+  releaseSheet();
 }
 
 bool BinaryGenerator::buildOffsetPool() {

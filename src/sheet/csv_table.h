@@ -42,6 +42,14 @@ class CsvTable {
     return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
   }
 
+  // Lets go of the sheet's bytes, so that a file may be written over the sheet, and of its
+  // cells, which all read as empty from then on; their memory stays until the table goes.
+  void releaseBytes() {
+    source_.reset();
+    rowCount = 0;
+    columnCount = 0;
+  }
+
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
     if (row >= 0 && row < rowCount) prefetch(records_[static_cast<size_t>(row)].cells);
