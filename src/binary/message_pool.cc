@@ -25,24 +25,46 @@ constexpr size_t kAhead = 16;
 
 bool BinaryGenerator::buildMessagePool() {
   // The plain pool's bytes are the texts themselves, so only their places are worked out
-  // here; the binary file is written from the texts, which spares a copy of them all.
-  uint64_t end = 0;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    TextColumn& language = texts[l];
-    for (size_t i = 0; i < language.size(); ++i) {
-      MessageText& text = language[i];
-      if (sharesFirstLanguage(l, text)) {
-        text.offset = texts[0][i].offset;
-        continue;
-      }
-      text.offset = static_cast<uint32_t>(end);
-      end += uint64_t{text.size} + 1;
+  // here; the binary file is written from the texts, which spares a copy of them all. The
+  // pieces' sizes are summed side by side, a running sum gives each piece its start, and
+  // then every piece sets its texts' offsets; the shared texts follow once the first
+  // language's are set.
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
+  const size_t threads = taskThreadCount();
+  auto forEach = [&](size_t k, auto&& visit) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) visit(span.language, i, column[i]);
     }
-  }
+  };
+  std::vector<uint64_t> start(pieces + 1, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t size = 0;
+    forEach(k, [&](size_t l, size_t, const MessageText& text) {
+      if (!sharesFirstLanguage(l, text)) size += uint64_t{text.size} + 1;
+    });
+    start[k + 1] = size;
+  });
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
   // Offsets and the pool's size are stored in 32 bits.
-  if (end > kMaxPoolSize) return false;
+  if (start[pieces] > kMaxPoolSize) return false;
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t at = start[k];
+    forEach(k, [&](size_t l, size_t, MessageText& text) {
+      if (sharesFirstLanguage(l, text)) return;
+      text.offset = static_cast<uint32_t>(at);
+      at += uint64_t{text.size} + 1;
+    });
+  });
+  runTasks(pieces, threads, [&](size_t k) {
+    forEach(k, [&](size_t l, size_t i, MessageText& text) {
+      if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
+    });
+  });
   PoolBytes().swap(messagePool);
-  messagePoolSize = end;
+  messagePoolSize = start[pieces];
   indexed = false;
   return true;
 }
@@ -187,14 +209,20 @@ bool BinaryGenerator::buildOffsetPool() {
   const size_t languageCount = languages.size();
   const size_t identifierCount = identifiers.size();
   std::vector<uint32_t> pool(identifierCount * languageCount, 0);
-  // Filled in the pool's own order, reading every language's column in step.
-  for (size_t i = 0; i < identifierCount && languageCount != 0; ++i) {
-    uint32_t* entry = pool.data() + i * languageCount;
-    for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
-      // A matrix shorter than the tables leaves its entries 0.
-      if (i < texts[l].size()) entry[l] = texts[l][i].offset;
+  // Filled in the pool's own order, reading every language's column in step, in ranges of
+  // identifiers side by side.
+  const size_t ranges = (identifierCount + kPieceTexts - 1) / kPieceTexts;
+  runTasks(languageCount == 0 ? 0 : ranges, taskThreadCount(), [&](size_t r) {
+    const size_t to =
+        (r + 1) * kPieceTexts < identifierCount ? (r + 1) * kPieceTexts : identifierCount;
+    for (size_t i = r * kPieceTexts; i < to; ++i) {
+      uint32_t* entry = pool.data() + i * languageCount;
+      for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
+        // A matrix shorter than the tables leaves its entries 0.
+        if (i < texts[l].size()) entry[l] = texts[l][i].offset;
+      }
     }
-  }
+  });
   offsetPool = std::move(pool);
   return true;
 }
