@@ -139,6 +139,9 @@ struct NumberedText {
 };
 constexpr NumberedText kLaterMessages[] = {
     // Why and where a run failed: detail lines after the line they explain (40 to 79).
+    // The place a detail names, in the form editors jump to, and a sheet cell's name.
+    {kMsgLocated, {"{}:{}:{}: {}", "{}:{}:{}: {}"}},
+    {kMsgWithCell, {"{} (cell {}, {})", "{} (セル {}，{})"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

@@ -57,6 +57,8 @@ enum MessageId : int {
   kMsgGlyphNotStorable = 39,
 
   // Why and where a run failed (40 to 79).
+  kMsgLocated = 40,
+  kMsgWithCell = 41,
 
   // Faults around the files (80 to 99).
 

@@ -22,6 +22,9 @@ constexpr uint32_t kLf = '\n';
 
 void CsvTable::clear() {
   source_.reset();
+  textStart_ = 0;
+  encoding_ = TextEncoding::Utf8;
+  lfRecords_ = false;
   textBase_ = 0;
   text_.clear();
   texts_.clear();
@@ -88,6 +91,8 @@ bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
   reader.size = source_.size();
   reader.encoding = encoding;
   reader.position = position;
+  textStart_ = position;
+  encoding_ = encoding;
   if (encoding == TextEncoding::Utf8) {
     textBase_ = source_.size();
     return parseUtf8(reader);
@@ -111,10 +116,32 @@ bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
       endField(true);
       break;
   }
+  // Decoded cells all live in the gathered text; the encoded bytes stay for reports.
   finishDecodedRecords();
-  // Decoded cells all live in text_: the encoded bytes are no longer needed.
-  source_.reset();
   return parsed;
+}
+
+CharacterReader CsvTable::sheetText() const {
+  CharacterReader reader;
+  reader.data = source_.data();
+  reader.size = source_.size();
+  reader.encoding = encoding_;
+  reader.position = textStart_ < source_.size() ? textStart_ : source_.size();
+  return reader;
+}
+
+bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
+                           std::vector<SheetPlace>& places) const {
+  return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+}
+
+SheetPlace CsvTable::placeOfOffset(uint64_t offset) const {
+  // A byte order mark is no character of the first line.
+  return korvane::placeOfOffset(sheetText(), offset < textStart_ ? textStart_ : offset);
+}
+
+bool CsvTable::findFault(SheetFaultReport& report) const {
+  return findSheetFault(sheetText(), lfRecords_, report);
 }
 
 // The grammar one decoded character at a time, for the UTF-16 and UTF-32 sheets.
