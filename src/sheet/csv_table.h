@@ -15,11 +15,37 @@
 
 namespace korvane {
 
+// Why a sheet could not be loaded.
+enum class LoadFailure : int {
+  None = 0,
+  Open,        // the file did not open (errorCode says why)
+  NotRegular,  // it opened but is no regular file (a directory, a device)
+  TooLarge,    // beyond the size limit
+  Read,        // its bytes could not be read (errorCode says why)
+  Parse,       // no well-formed CSV text (findFault says where)
+};
+
+// What the last load met, for the lines that explain a failure.
+struct LoadStatus {
+  LoadFailure failure = LoadFailure::None;
+  int errorCode = 0;      // the system's error code of an Open or Read failure
+  uint64_t size = 0;      // the file's size in bytes, once known
+  uint64_t limit = 0;     // the largest size a sheet may have
+  bool byteOrderMark = false;  // the text started with one
+};
+
 class CsvTable {
  public:
   // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32).
   // Prints nothing; false when the file cannot be read or is no well-formed CSV.
   bool load(const std::filesystem::path& path);
+
+  // The sheet's text as the parser read it (after any byte order mark), for reports; valid
+  // while the table lives and is not loaded again.
+  CharacterReader sheetText() const;
+
+  // What the last load met: why it failed, or LoadFailure::None.
+  const LoadStatus& loadStatus() const { return status_; }
 
   // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
   bool parse(CharacterReader reader);
@@ -111,12 +137,10 @@ class CsvTable {
   // segment `last`.
   void takeSegments(std::vector<Utf8Segment>& segments, size_t last);
 
-  // The text a walk for a report reads: the sheet's bytes from textStart_ on, in encoding_.
-  CharacterReader sheetText() const;
-
   // The sheet's bytes, kept while cells point into them, and for the reports that place
   // cells and faults in them.
   FileBytes source_;
+  LoadStatus status_;
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool lfRecords_ = false;

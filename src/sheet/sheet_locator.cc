@@ -82,6 +82,11 @@ template <class OnField>
 bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFaultReport* report) {
   Cursor cursor(text);
   CellIndex cell;
+  // The first record's texts, kept for a report.
+  auto keep = [&](uint32_t c) {
+    if (report == nullptr || cell.row != 0) return;
+    appendUtf8(report->header.back(), c);
+  };
   auto endField = [&](bool endsRecord) {
     if (endsRecord) {
       ++cell.row;
@@ -98,6 +103,7 @@ bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFault
   };
   for (;;) {
     if (!onField(cell, cursor.next())) return true;
+    if (report != nullptr && cell.row == 0) report->header.emplace_back();
     for (;;) {
       const Character c = cursor.read();
       if (c.value & InvalidCharacter) return fail(report, SheetFault::IllFormed, c, cell, cursor);
@@ -115,7 +121,10 @@ bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFault
         endField(true);
         break;
       }
-      if (c.value != kQuote) continue;
+      if (c.value != kQuote) {
+        keep(c.value);
+        continue;
+      }
       const Character open = c;
       bool fieldEnded = false;
       while (!fieldEnded) {
@@ -124,12 +133,18 @@ bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFault
           return fail(report, SheetFault::IllFormed, q, cell, cursor);
         }
         if (q.value == 0) return fail(report, SheetFault::UnclosedQuote, open, cell, cursor);
-        if (q.value != kQuote) continue;
+        if (q.value != kQuote) {
+          keep(q.value);
+          continue;
+        }
         const Character after = cursor.read();
         if (after.value & InvalidCharacter) {
           return fail(report, SheetFault::IllFormed, after, cell, cursor);
         }
-        if (after.value == kQuote) continue;
+        if (after.value == kQuote) {
+          keep(kQuote);
+          continue;
+        }
         if (after.value == 0) return true;
         if (after.value == kComma) {
           endField(false);

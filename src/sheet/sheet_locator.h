@@ -45,6 +45,9 @@ struct SheetFaultReport {
   // The ill-formed bytes (at most four), for IllFormed.
   uint8_t bytes[4] = {};
   int byteCount = 0;
+  // The texts of the first record's fields read before the fault (UTF-8): the languages
+  // that name the fault's column.
+  std::vector<std::string> header;
 };
 
 // The spreadsheet name of a cell: column letters (A to Z, then AA, AB, ...) from column 0,
