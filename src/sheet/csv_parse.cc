@@ -1,6 +1,12 @@
 // The CSV grammar: ',' separates fields, CR LF ends a record, '"' opens a quoted section in
 // which ',', CR and LF are ordinary and '""' is one quote; the text ends at its end or at
 // its first U+0000. A lone LF is an ordinary character, a lone CR an error.
+//
+// Unless the sheet's records end with LF: text editors and scripts write LF line ends, and
+// the grammar above would read such a sheet as one record and call it a success. The first
+// line break outside quotes tells the two kinds apart, and a sheet with CR LF there reads
+// exactly as above. In an LF sheet an LF outside quotes ends a record as CR LF does, and a
+// line break inside a text needs quotes, as in every common CSV reader.
 
 #include <cstring>
 #include <new>
@@ -93,6 +99,7 @@ bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
   reader.position = position;
   textStart_ = position;
   encoding_ = encoding;
+  lfRecords_ = endsRecordsWithLf(reader);
   if (encoding == TextEncoding::Utf8) {
     textBase_ = source_.size();
     return parseUtf8(reader);
@@ -149,6 +156,7 @@ template <TextEncoding kEncoding>
 bool CsvTable::parseEncoded(CharacterReader reader) {
   reader.encoding = kEncoding;
   textBase_ = 0;
+  const bool lfRecords = lfRecords_;
   for (;;) {
     uint32_t c = readCodePoint(reader);
     if (c & InvalidCharacter) return false;
@@ -156,6 +164,8 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
       endField(false);
     } else if (c == kCr) {
       if (readCodePoint(reader) != kLf) return false;
+      endField(true);
+    } else if (c == kLf && lfRecords) {
       endField(true);
     } else if (c == 0) {
       endField(true);
@@ -179,6 +189,8 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
           endField(false);
         } else if (c == kCr) {
           if (readCodePoint(reader) != kLf) return false;
+          endField(true);
+        } else if (c == kLf && lfRecords) {
           endField(true);
         } else if (c == 0) {
           endField(true);
