@@ -130,6 +130,8 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;
+  // A sheet that failed to load, held for the lines that say why.
+  std::unique_ptr<CsvTable> unloadedSheet_;
 };
 
 }  // namespace korvane

@@ -57,6 +57,27 @@ enum MessageId : int {
   kMsgGlyphNotStorable = 39,
 
   // Why and where a run failed (40 to 79).
+  kMsgLocated = 40,
+  kMsgWithCell = 41,
+  kMsgWithHeaderCell = 42,
+  kMsgSheetTextAfterQuote = 43,
+  kMsgSheetUnclosedQuote = 44,
+  kMsgSheetLoneCr = 45,
+  kMsgSheetIllFormed = 46,
+  kMsgHintShiftJis = 47,
+  kMsgHintEncoding = 48,
+  kMsgSheetTooLarge = 49,
+  kMsgFileReason = 50,
+  kMsgErrorNotFound = 51,
+  kMsgErrorPermission = 52,
+  kMsgErrorIsDirectory = 53,
+  kMsgErrorNoSpace = 54,
+  kMsgErrorTooLarge = 55,
+  kMsgErrorReadOnly = 56,
+  kMsgErrorNotDirectory = 57,
+  kMsgErrorNameTooLong = 58,
+  kMsgErrorNotRegular = 59,
+  kMsgErrorInputOutput = 60,
 
   // Faults around the files (80 to 99).
 
