@@ -146,7 +146,7 @@ function(korvane_add_messages)
     math(EXPR count "${count} + 1")
     set(step "${ARG_TARGET}_messages_${count}")
   endwhile()
-  set(stamp "${base_directory}/${step}.stamp")
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${step}.stamp")
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS ${outputs}
