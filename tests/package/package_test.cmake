@@ -3,7 +3,17 @@
 # with CMake and Ninja (NINJA), builds and runs it, and checks that the build reruns the
 # conversion exactly when an input changed, and nothing when none did.
 #
-#   cmake -DKORVANE_BUILD=... -DWORK=... -DNINJA=... -DCXX=... -P package_test.cmake
+#   cmake -DKORVANE_BUILD=... -DWORK=... -DNINJA=... -DCXX=... [-DREADME=...] -P package_test.cmake
+
+# The README shows this very project, so that what it shows is what is tested.
+if(README)
+  file(READ "${README}" readme)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/app/CMakeLists.txt" project)
+  string(FIND "${readme}" "```cmake\n${project}```\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "README.md does not show tests/package/app/CMakeLists.txt as it is")
+  endif()
+endif()
 
 if(NOT NINJA)
   message("package test skipped: no ninja on this machine")
