@@ -8,6 +8,7 @@
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_report.h"
 
 namespace korvane {
 
@@ -47,7 +48,11 @@ bool BinaryGenerator::generate(const Options& options) {
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
   if (!withinMemory([&] { return loadTables(options.inputFile); })) {
-    reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    if (unloadedSheet_ != nullptr) {
+      reportSheetFailure(*unloadedSheet_, options.inputFile);
+    } else {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    }
     return false;
   }
   // Two identifiers with one hash would leave one text unreachable in the file, so the run

@@ -138,6 +138,8 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;
   std::vector<TextColumn> retiredTexts_;  // see retireTexts
+  // A sheet that failed to load, held for the lines that say why.
+  std::unique_ptr<CsvTable> unloadedSheet_;
 };
 
 }  // namespace korvane

@@ -70,7 +70,10 @@ void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
 
 bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
   auto sheet = std::make_unique<CsvTable>();
-  if (!sheet->load(inputPath)) return false;
+  if (!sheet->load(inputPath)) {
+    unloadedSheet_ = std::move(sheet);  // kept for the report of why
+    return false;
+  }
 
   std::vector<HashedName> languageTable;
   for (int32_t column = 1; column < sheet->columnCount; ++column) {

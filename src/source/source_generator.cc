@@ -1,5 +1,7 @@
 #include "source/source_generator.h"
 
+#include "sheet/sheet_report.h"
+
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_report.h"
 #include "source/source_lines.h"
 
 namespace korvane {
@@ -55,7 +58,7 @@ void SourceGenerator::Report::print() const {
 
 bool SourceGenerator::generate(const Options& options) {
   if (!table.load(options.inputFile)) {
-    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+    reportSheetFailure(table, options.inputFile);
     return false;
   }
 

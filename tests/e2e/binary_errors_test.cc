@@ -30,11 +30,13 @@ TEST(BinaryErrors, UnreadableSheets) {
   struct Case {
     const char* what;
     const char* input;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", "missing.csv"},
-      {"a directory", "folder"},
-      {"malformed CSV (a lone CR)", "bad.csv"},
+      {"missing file", "missing.csv", "missing.csv: no such file or directory"},
+      {"a directory", "folder", "folder: is a directory"},
+      {"malformed CSV (a lone CR)", "bad.csv",
+       "bad.csv:1:6: a CR without an LF after it; records end with CR LF or LF (cell B1)"},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -43,7 +45,8 @@ TEST(BinaryErrors, UnreadableSheets) {
     const auto run = box.run({c.input});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, nl(kSeedLine)) << c.what;
-    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) + "\n"))
+    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) +
+                          "\nError: " + c.reason + "\n"))
         << c.what;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"bad.csv"})) << c.what;
   }
