@@ -1,15 +1,16 @@
 // The indexed message pool: every character as the index of its glyph in the application's
 // font, line breaks and placeholders as reserved codes, each text ended by 0xFFFF.
 //
-// The pool is built side by side in pieces of texts, in two passes. The first encodes
-// every piece without storing it, which gives each piece's length and its characters that
-// cannot be stored; their reports are printed piece by piece, so in the order one pass
-// would print them, and then the step fails. Otherwise a running sum of the lengths gives
-// each piece its place, and the second pass encodes every piece straight into that place
-// of the pool, sized once. What a character becomes is looked up once per run for every
-// code point below U+10000, so encoding a character is a table read; the texts of a UTF-8
-// sheet are well-formed already, so the decoder only steps over their sequences, handing
-// any ill-formed byte to the strict decoder.
+// The pool is built side by side in pieces of texts, in one pass over them. A text takes
+// at most one unit per byte (a placeholder's items and code are fewer than its bytes) and
+// its end code, so the texts' sizes alone give each piece room enough, and each piece is
+// encoded straight into its room of a pool sized once. The characters that cannot be
+// stored are noted per piece and reported piece by piece, so in the order one pass would
+// print them, and then the step fails. Otherwise the pieces close up in order, and a
+// running sum of their lengths fixes the offsets. What a character becomes is looked up
+// once per run for every code point below U+10000, so encoding a character is a table
+// read; the texts of a UTF-8 sheet are well-formed already, so the decoder only steps over
+// their sequences, handing any ill-formed byte to the strict decoder.
 
 #include "binary/indexed_pool.h"
 
@@ -94,13 +95,12 @@ struct Unstorable {
   bool missing;  // no record at all, rather than one at a position no unit can name
 };
 
-// Encodes texts one after the other, counting their units or (kStore) storing them at
-// `out`, reusing its working buffers so that a text costs no allocation of its own.
-template <bool kStore>
+// Encodes texts one after the other into the room of `capacity` units at `out`, reusing
+// its working buffers so that a text costs no allocation of its own.
 class Encoder {
  public:
-  Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out)
-      : glyphs_(glyphs), answers_(answers), out_(out) {}
+  Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out, uint64_t capacity)
+      : glyphs_(glyphs), answers_(answers), out_(out), capacity_(capacity) {}
 
   // Encodes the text and its end code; notes each character that cannot be stored.
   void encode(std::string_view text) {
@@ -149,15 +149,18 @@ class Encoder {
   }
 
   uint64_t units = 0;                  // encoded so far
+  bool overflowed = false;             // more units than the room holds were encoded
   std::vector<Unstorable> unstorable;  // in the order met
 
  private:
   void unit(uint16_t value) {
-    if (kStore) {
-      uint8_t* at = out_ + 2 * units;
-      at[0] = static_cast<uint8_t>(value);
-      at[1] = static_cast<uint8_t>(value >> 8);
+    if (units == capacity_) {
+      overflowed = true;
+      return;
     }
+    uint8_t* at = out_ + 2 * units;
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
     ++units;
   }
 
@@ -200,6 +203,7 @@ class Encoder {
   const GlyphTable& glyphs_;
   const uint16_t* answers_;
   uint8_t* out_;
+  uint64_t capacity_;
   std::string working_;
   std::vector<FormatSpec> queue_;
   size_t queueHead_ = 0;
@@ -245,13 +249,34 @@ bool BinaryGenerator::buildIndexedMessagePool() {
     }
   };
 
+  // A text takes at most one unit per byte and its end code, so each piece is given room
+  // for that many units, from the texts' sizes alone, and is encoded straight into it.
+  std::vector<uint64_t> room(pieces + 1, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t units = 0;
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (!sharesFirstLanguage(span.language, column[i])) units += uint64_t{column[i].size} + 1;
+      }
+    }
+    room[k + 1] = units;
+  });
+  for (size_t k = 0; k < pieces; ++k) room[k + 1] += room[k];
+  PoolBytes pool(static_cast<size_t>(2 * room[pieces]));
   std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
   std::vector<std::vector<Unstorable>> unstorable(pieces);
+  std::vector<uint8_t> overflowed(pieces, 0);
   runTasks(pieces, threads, [&](size_t k) {
-    Encoder<false> counter(table, answers.data(), nullptr);
-    forEachStored(k, [&](const MessageText& text) { counter.encode(text.text()); });
-    start[k + 1] = counter.units;
-    unstorable[k] = std::move(counter.unstorable);
+    Encoder encoder(table, answers.data(), pool.data() + 2 * room[k], room[k + 1] - room[k]);
+    forEachStored(k, [&](MessageText& text) {
+      text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
+      encoder.encode(text.text());
+    });
+    start[k + 1] = encoder.units;
+    overflowed[k] = encoder.overflowed ? 1 : 0;
+    unstorable[k] = std::move(encoder.unstorable);
   });
   // Every unstorable character is reported before the step fails.
   bool stored = true;
@@ -266,17 +291,25 @@ bool BinaryGenerator::buildIndexedMessagePool() {
     }
   }
   if (!stored) return false;
+  // A piece that outgrew its room would mean a text of more units than bytes: refused
+  // rather than stored wrong.
+  for (uint8_t piece : overflowed) {
+    if (piece != 0) return false;
+  }
   for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
   // Offsets and the pool's size are stored in 32 bits.
   if (2 * start[pieces] > kMaxPoolSize) return false;
-
-  PoolBytes pool(static_cast<size_t>(2 * start[pieces]));
+  // The pieces close up, in order, each moving down to where the one before it ends.
+  for (size_t k = 0; k < pieces; ++k) {
+    if (start[k] != room[k]) {
+      std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
+                   static_cast<size_t>(2 * (start[k + 1] - start[k])));
+    }
+  }
+  pool.resize(static_cast<size_t>(2 * start[pieces]));
   runTasks(pieces, threads, [&](size_t k) {
-    Encoder<true> encoder(table, answers.data(), pool.data() + 2 * start[k]);
-    forEachStored(k, [&](MessageText& text) {
-      text.offset = static_cast<uint32_t>(2 * (start[k] + encoder.units));
-      encoder.encode(text.text());
-    });
+    forEachStored(k,
+                  [&](MessageText& text) { text.offset += static_cast<uint32_t>(2 * start[k]); });
   });
   // The shared texts take their offsets once every first-language text has its own.
   runTasks(pieces, threads, [&](size_t k) {
