@@ -164,6 +164,9 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
     }
   });
 
+  // The matrix holds every text the run reads; the cells' table, as large as the matrix
+  // for short texts, goes now rather than at the peak of the run's memory.
+  sheet->releaseCells();
   sheet_ = std::move(sheet);
   languages = std::move(languageTable);
   identifiers = std::move(identifierTable);

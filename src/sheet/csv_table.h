@@ -69,6 +69,17 @@ class CsvTable {
     return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
   }
 
+  // Lets go of the cells' table but keeps the bytes they lie in: the views cell() gave stay
+  // valid, while every cell reads as empty from then on.
+  void releaseCells() {
+    std::vector<std::vector<CellSpan>>().swap(chunks_);
+    std::vector<Record>().swap(records_);
+    std::vector<CellSpan>().swap(cells_);
+    std::vector<uint32_t>().swap(recordStart_);
+    rowCount = 0;
+    columnCount = 0;
+  }
+
   // Lets go of the sheet's bytes, so that a file may be written over the sheet, and of its
   // cells, which all read as empty from then on; their memory stays until the table goes.
   void releaseBytes() {
