@@ -119,23 +119,33 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     buffer.size = size;
   };
 
+  // Each side is woken only when what it waits for has come: the writer for the piece it
+  // is to write next, a gatherer for a free buffer.
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable pieceReady;
+  std::condition_variable bufferFree;
   size_t claimed = 0;  // pieces taken by a gatherer
   size_t written = 0;  // pieces written; the buffer of piece k is free once k - ring < written
   std::vector<uint8_t> ready(pieces, 0);
   bool failed = false;  // a gatherer ran out of memory: nobody waits for anything more
+  bool writerWaits = false;
+  size_t gatherersWaiting = 0;
   uint64_t bytesWritten = 0;
   auto fail = [&] {
     std::lock_guard<std::mutex> lock(mutex);
     failed = true;
-    changed.notify_all();
+    pieceReady.notify_all();
+    bufferFree.notify_all();
   };
   auto gatherNext = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     if (claimed == pieces || failed) return false;
     const size_t piece = claimed++;
-    changed.wait(lock, [&] { return failed || piece < written + ring.size(); });
+    if (!(piece < written + ring.size())) {
+      ++gatherersWaiting;
+      bufferFree.wait(lock, [&] { return failed || piece < written + ring.size(); });
+      --gatherersWaiting;
+    }
     if (failed) return false;
     lock.unlock();
     try {
@@ -146,7 +156,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     }
     lock.lock();
     ready[piece] = 1;
-    changed.notify_all();
+    const bool wake = writerWaits && piece == written;
+    lock.unlock();
+    if (wake) pieceReady.notify_one();
     return true;
   };
   auto writeAll = [&] {
@@ -167,7 +179,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
           ready[piece] = 1;
           break;
         }
-        changed.wait(lock);
+        writerWaits = true;
+        pieceReady.wait(lock);
+        writerWaits = false;
       }
       if (failed) return;
       lock.unlock();
@@ -176,7 +190,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
       bytesWritten += buffer.size;
       lock.lock();
       ++written;
-      changed.notify_all();
+      const bool wake = gatherersWaiting != 0;
+      lock.unlock();
+      if (wake) bufferFree.notify_all();
     }
   };
   runTasks(threads, threads, [&](size_t task) {
