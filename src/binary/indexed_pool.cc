@@ -34,6 +34,8 @@ constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 
 // Pieces of this many texts are encoded side by side.
 constexpr size_t kPieceTexts = size_t{1} << 12;
+// Pools of this many units or more look characters up in a table made for the run.
+constexpr uint64_t kTableFrom = uint64_t{1} << 16;
 // How many texts ahead of the one being encoded its bytes are asked for.
 constexpr size_t kAhead = 16;
 
@@ -96,7 +98,8 @@ struct Unstorable {
 };
 
 // Encodes texts one after the other into the room of `capacity` units at `out`, reusing
-// its working buffers so that a text costs no allocation of its own.
+// its working buffers so that a text costs no allocation of its own; characters are looked
+// up in `answers` (see answerTable) when there is one, else searched for.
 class Encoder {
  public:
   Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out, uint64_t capacity)
@@ -134,7 +137,8 @@ class Encoder {
                 : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
         p += length;
       }
-      const uint16_t answer = c < 0x10000 ? answers_[c] : answerFor(glyphs_, c);
+      const uint16_t answer =
+          c < 0x10000 && answers_ != nullptr ? answers_[c] : answerFor(glyphs_, c);
       if (isStoredAnswer(answer)) {
         unit(answer);
       } else if (answer == kIndexedPlaceholder) {
@@ -232,7 +236,6 @@ PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
 
 bool BinaryGenerator::buildIndexedMessagePool() {
   const GlyphTable table = glyphTable();
-  const std::vector<uint16_t> answers = answerTable(table);
   const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
   const size_t pieces = cut.count();
   const size_t threads = taskThreadCount();
@@ -264,12 +267,16 @@ bool BinaryGenerator::buildIndexedMessagePool() {
     room[k + 1] = units;
   });
   for (size_t k = 0; k < pieces; ++k) room[k + 1] += room[k];
+  // Texts of fewer characters than the table has entries are cheaper to look up one by one.
+  const std::vector<uint16_t> answers =
+      room[pieces] >= kTableFrom ? answerTable(table) : std::vector<uint16_t>();
+  const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
   PoolBytes pool(static_cast<size_t>(2 * room[pieces]));
   std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
   std::vector<std::vector<Unstorable>> unstorable(pieces);
   std::vector<uint8_t> overflowed(pieces, 0);
   runTasks(pieces, threads, [&](size_t k) {
-    Encoder encoder(table, answers.data(), pool.data() + 2 * room[k], room[k + 1] - room[k]);
+    Encoder encoder(table, lookup, pool.data() + 2 * room[k], room[k + 1] - room[k]);
     forEachStored(k, [&](MessageText& text) {
       text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
       encoder.encode(text.text());

@@ -157,18 +157,26 @@ TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {
             "Error: Unregistered character detected.: a (U+0061)\n");
 }
 
-// Records out of order are looked up as the search meets them, not where they lie.
+// Records out of order are looked up as the search meets them, not where they lie, in
+// small pools (one search per character) and large ones (a table made for the run) alike.
 TEST(IndexedPoolTest, RecordsOutOfOrderAnswerAsTheSearchDoes) {
-  BinaryGenerator found = withTexts({{"b"}}, {'c', 'b', 'a'});
-  ASSERT_TRUE(found.buildIndexedMessagePool());
-  EXPECT_EQ(units(found.messagePool), (std::vector<uint16_t>{1, kEnd}));
+  for (const size_t padding : {size_t{0}, size_t{70000}}) {
+    const std::string many(padding, 'b');
+    BinaryGenerator found = withTexts({{"b", many}}, {'c', 'b', 'a'});
+    ASSERT_TRUE(found.buildIndexedMessagePool()) << padding;
+    std::vector<uint16_t> expected = {1, kEnd};
+    expected.insert(expected.end(), padding, 1);
+    expected.push_back(kEnd);
+    EXPECT_EQ(units(found.messagePool), expected) << padding;
 
-  BinaryGenerator missed = withTexts({{"ab", "c"}}, {'c', 'b', 'a'});
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(missed.buildIndexedMessagePool());
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Unregistered character detected.: a (U+0061)\n"
-            "Error: Unregistered character detected.: c (U+0063)\n");
+    BinaryGenerator missed = withTexts({{"ab", many, "c"}}, {'c', 'b', 'a'});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(missed.buildIndexedMessagePool()) << padding;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Unregistered character detected.: a (U+0061)\n"
+              "Error: Unregistered character detected.: c (U+0063)\n")
+        << padding;
+  }
 }
 
 // A pool of many pieces, encoded side by side, holds exactly what encoding its texts one
