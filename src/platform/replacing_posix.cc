@@ -118,7 +118,9 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
     target.path = current;
     target.kind = kindOfMode(st.st_mode);
     target.stamp = stampOf(st);
-    target.writable = access(current.c_str(), W_OK) == 0;
+    // A file with no write permission for anyone is one the user protects (a checked-in
+    // file, say): it is not replaced, even by a user whom the system would let.
+    target.writable = (st.st_mode & 0222) != 0 && access(current.c_str(), W_OK) == 0;
     return true;
   }
   return false;
