@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -101,6 +102,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   // Text mode, so that a CR LF line end arrives as one LF on Windows.
   if (!openFile(in, fileToReplace, "r")) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
+    printFileError(fileToReplace, in.errorCode());
     return false;
   }
 
@@ -129,6 +131,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   // A read that breaks off would leave a copy cut short that looks complete.
   if (in.readFailed()) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
+    printFileError(fileToReplace, in.errorCode());
     return false;
   }
 

@@ -1,19 +1,18 @@
 #include "source/source_generator.h"
 
-#include "sheet/sheet_report.h"
-
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
-#include "tasks/tasks.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 #include "sheet/sheet_report.h"
 #include "source/source_lines.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -69,8 +68,12 @@ bool SourceGenerator::generate(const Options& options) {
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+  clearLastFileError();
   if (!writeIdentifierListFile(baseName)) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
+    std::filesystem::path fileName = baseName;
+    fileName += "_id.inc";
+    printFileError(fileName, lastFileError());
     return false;
   }
   // A table that cannot be written fails the run, but the other languages are still
@@ -149,6 +152,8 @@ bool SourceGenerator::writeMessageTable(const std::filesystem::path& baseName, i
     // Without this the application's build would go on with a stale or missing table.
     report.lines.emplace_back(true,
                               getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
+    const std::string reason = fileErrorLine(fileName, file.errorCode());
+    if (!reason.empty()) report.lines.emplace_back(true, reason);
     return false;
   }
   return true;

@@ -171,8 +171,8 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
        noGlyphs},
       {"revision 2", file(metrics(2, 2, {'H', 'i'})), revision + failed},
       {"another magic (a PNG image)", file(kPng), notMetrics + failed},
-      {"a directory", kDirectory, failed},
-      {"a missing file", kMissing, failed},
+      {"a directory", kDirectory, failed + "Error: font.bin: is a directory\n"},
+      {"a missing file", kMissing, failed + "Error: font.bin: no such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,8 +215,10 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
     const char* err;
   };
   const Case cases[] = {
-      {"a missing file", kMissing, "Error: Failed to read file: app.h\n"},
-      {"a directory", kDirectory, "Error: Failed to read file: app.h\n"},
+      {"a missing file", kMissing,
+       "Error: Failed to read file: app.h\nError: app.h: no such file or directory\n"},
+      {"a directory", kDirectory,
+       "Error: Failed to read file: app.h\nError: app.h: is a directory\n"},
       // The output name is already known when the parse stops, yet nothing is created.
       {"an unknown command", file("#pragma once\n$OUTPUT_NAME:copy.h$\n$IF:TRUE$\n$FOO:x$\n"),
        "Error: app.h: 4: Unknown command name: FOO\n"},

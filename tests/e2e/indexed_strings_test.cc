@@ -143,7 +143,7 @@ TEST(IndexedStrings, RefusedMetricsFiles) {
   const auto run = box.run({"-m", "font.bin", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(progress));
-  EXPECT_EQ(run.err, nl(failed));
+  EXPECT_EQ(run.err, nl(failed + "Error: font.bin: no such file or directory\n"));
 }
 
 TEST(IndexedStrings, CharactersTheFontCannotGive) {

@@ -173,7 +173,8 @@ TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
                         tableLine("./msg_ja.inc")));
-  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"
+                        "Error: ./msg_en.inc: is a directory\n"));
   EXPECT_EQ(outputs(box),
             textFiles({{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
 }
@@ -191,7 +192,8 @@ TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
                tableLine("./msg_l2.inc") + tableLine("./msg_l1.inc") + tableLine("./msg_l5.inc") +
                tableLine("./msg_l6.inc") + tableLine("./msg_l7.inc")));
   EXPECT_EQ(run.err, nl("Error: The language name cannot be used in a file name: l/4\n"
-                        "Error: Failed to output message table: ./msg_l5.inc\n"));
+                        "Error: Failed to output message table: ./msg_l5.inc\n"
+                        "Error: ./msg_l5.inc: is a directory\n"));
   EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
                                      {"msg_l1.inc", "/* A */ \"\\x33\",\n"},
                                      {"msg_l2.inc", "/* A */ \"\\x32\",\n"},
@@ -232,7 +234,8 @@ TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
   const auto run = box.run({"-s", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc")));
-  EXPECT_EQ(run.err, nl("Error: Failed to create message identifier list: ./msg_id.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to create message identifier list: ./msg_id.inc\n"
+                        "Error: ./msg_id.inc: is a directory\n"));
   EXPECT_TRUE(outputs(box).empty());
 }
 
@@ -249,9 +252,11 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
     std::string err;
   } cases[] = {
       {"identifier list", 1000, identifierListLine("./msg_id.inc"),
-       "Error: Failed to create message identifier list: ./msg_id.inc\n"},
+       "Error: Failed to create message identifier list: ./msg_id.inc\n"
+       "Error: ./msg_id.inc: file too large\n"},
       {"message table", 4000, identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc"),
-       "Error: Failed to output message table: ./msg_en.inc\n"},
+       "Error: Failed to output message table: ./msg_en.inc\n"
+       "Error: ./msg_en.inc: file too large\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
