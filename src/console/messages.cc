@@ -10,6 +10,7 @@
 namespace korvane {
 
 int japaneseMessages = 0;
+bool quietInfo = false;
 
 namespace {
 
@@ -249,7 +250,9 @@ void chooseMessageLanguage() {
   if (codePage == 65001 || codePage == 932) japaneseMessages = 1;
 }
 
-void printInfo(std::string_view text) { writeLine(stdout, "", text); }
+void printInfo(std::string_view text) {
+  if (!quietInfo) writeLine(stdout, "", text);
+}
 void printWarning(std::string_view text) { writeLine(stderr, "Warning: ", text); }
 void printError(std::string_view text) { writeLine(stderr, "Error: ", text); }
 

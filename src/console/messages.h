@@ -111,7 +111,11 @@ std::string getCatalogMessage(const CatalogText* catalog, size_t count, int numb
 // of this project does once before it reads its command line.
 void chooseMessageLanguage();
 
-// Writes a text and a line feed to standard output.
+// When true, printInfo prints nothing; warnings and errors are printed still. Set once by
+// a program of this project after it has read its command line.
+extern bool quietInfo;
+
+// Writes a text and a line feed to standard output, unless quietInfo is set.
 void printInfo(std::string_view text);
 // Writes "Warning: " and the text to standard error.
 void printWarning(std::string_view text);

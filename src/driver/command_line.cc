@@ -83,6 +83,10 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       options.sourceOutput = true;
       continue;
     }
+    if (arg == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
     if (arg == "--replace") {
       if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
       options.replaceFiles.push_back(pathFromUtf8(arguments[++i]));
