@@ -58,7 +58,7 @@ bool BinaryGenerator::generate(const Options& options) {
   }
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
   // stops here, before any file is written; the user picks another seed.
-  if (!reportCollisions()) return false;
+  if (!reportCollisions(options.inputFile)) return false;
 
   if (options.metricsFile.empty()) {
     if (!buildMessagePool()) {

@@ -82,7 +82,9 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
   bool loadTables(const std::filesystem::path& inputPath);
   // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
-  bool reportCollisions() const;
+  // Given the sheet's path, it also places both rows of each pair in the sheet and names a
+  // seed that parts every pair of different texts.
+  bool reportCollisions(const std::filesystem::path& sheetPath = {}) const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);
   // The glyph table as the indexed pool searches it.

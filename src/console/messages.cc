@@ -176,6 +176,14 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgErrorNameTooLong, {"file name too long", "ファイル名が長すぎます"}},
     {kMsgErrorNotRegular, {"not a regular file", "通常のファイルではありません"}},
     {kMsgErrorInputOutput, {"input/output error", "入出力エラーです"}},
+    // Where two identifiers collide, and the seed that parts them.
+    {kMsgCollidingRow,
+     {"the identifier {} hashes to 0x{f0>8X}", "識別子{}のハッシュ値は0x{f0>8X}です"}},
+    {kMsgSeedResolves, {"--hash-seed 0x{f0>8X} resolves it", "--hash-seed 0x{f0>8X} で解決します"}},
+    {kMsgNoSeedResolves,
+     {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
+      "identifiers",
+      "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

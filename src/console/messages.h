@@ -78,6 +78,9 @@ enum MessageId : int {
   kMsgErrorNameTooLong = 58,
   kMsgErrorNotRegular = 59,
   kMsgErrorInputOutput = 60,
+  kMsgCollidingRow = 61,
+  kMsgSeedResolves = 62,
+  kMsgNoSeedResolves = 63,
 
   // Faults around the files (80 to 99).
 
