@@ -184,6 +184,12 @@ constexpr NumberedText kLaterMessages[] = {
      {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
       "identifiers",
       "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+    // What the command line was taken to mean.
+    {kMsgNotAnOption, {"{} is not an option; see --help", "{}はオプションではありません．--help を参照してください"}},
+    {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
+    {kMsgHashSeedRest,
+     {"--hash-seed {}: the text after the number was ignored: {}",
+      "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

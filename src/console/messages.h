@@ -81,6 +81,9 @@ enum MessageId : int {
   kMsgCollidingRow = 61,
   kMsgSeedResolves = 62,
   kMsgNoSeedResolves = 63,
+  kMsgNotAnOption = 64,
+  kMsgTwoInputFiles = 65,
+  kMsgHashSeedRest = 66,
 
   // Faults around the files (80 to 99).
 

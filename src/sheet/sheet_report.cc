@@ -104,6 +104,10 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
   const LoadStatus& status = table.loadStatus();
   switch (status.failure) {
     case LoadFailure::Open:
+      printFileError(path, status.errorCode);
+      // An argument that looks like an option but is none was taken as the sheet.
+      if (file.size() > 1 && file[0] == '-') printError(getMessage(kMsgNotAnOption, {argString(file)}));
+      break;
     case LoadFailure::Read:
       printFileError(path, status.errorCode);
       break;

@@ -24,6 +24,7 @@ struct Case {
   std::vector<std::string> args;
   std::string en;  // standard error in English
   std::string ja;  // and in Japanese (UTF-8; Shift_JIS on a Windows console)
+  int status = 1;
 };
 
 std::vector<Case> cases() {
@@ -96,6 +97,28 @@ std::vector<Case> cases() {
        "Error: sheet.csv:3:1: 識別子MSG_85049のハッシュ値は0x348B0FB2です (セル A3，id)\n"
        "Error: sheet.csv:4:1: 識別子MSG_256986のハッシュ値は0x348B0FB2です (セル A4，id)\n"
        "Error: --hash-seed 0xA3F6C23F で解決します\n"},
+      {"an argument that is no option, taken as the sheet",
+       "",
+       false,
+       {"-x"},
+       "Error: Failed to read CSV file: -x\nError: -x: no such file or directory\n"
+       "Error: -x is not an option; see --help\n",
+       "Error: CSVファイルの読み込みに失敗しました: -x\n"
+       "Error: -x: ファイルまたはディレクトリがありません\n"
+       "Error: -xはオプションではありません．--help を参照してください\n"},
+      {"two input files",
+       "",
+       false,
+       {"sheet.csv", "-y"},
+       "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n",
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"},
+      {"a hash seed with text after its number",
+       "id,en\r\nA,a\r\n",
+       false,
+       {"--hash-seed", "12zz", "-s", "sheet.csv"},
+       "Warning: --hash-seed 12zz: the text after the number was ignored: zz\n",
+       "Warning: --hash-seed 12zz: 数値の後の文字列は無視されました: zz\n",
+       0},
   };
 }
 
@@ -112,10 +135,12 @@ TEST(FailureReasons, EachBadInputNamesItsReasonAndPlaceInBothLanguages) {
       std::vector<std::string> env;
       if (japanese) env.push_back("LC_ALL=ja_JP.UTF-8");
       const auto run = box.run(c.args, env);
-      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.status, c.status);
       EXPECT_EQ(run.err, nl(japanese ? shownJapanese(c.ja) : c.en));
-      // Nothing is written by a run that fails on its sheet.
-      EXPECT_EQ(box.files().size(), c.directory || c.sheet.empty() ? 0u : 1u);
+      // Nothing is written by a run that fails on its input.
+      if (c.status != 0) {
+        EXPECT_EQ(box.files().size(), c.directory || c.sheet.empty() ? 0u : 1u);
+      }
     }
   }
 }
