@@ -71,6 +71,8 @@ using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
 // hash list include files and of their replace commands.
 void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent);
 
+struct Unstorable;
+
 class BinaryGenerator : public TextReplaceCommandProcessor {
  public:
   BinaryGenerator() = default;
@@ -127,6 +129,10 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:
+  // Prints a message for each character the indexed pool could not store; with the sheet
+  // at hand, each is followed by its place, and the unregistered ones by a summary.
+  void reportUnstorable(const std::vector<Unstorable>& found) const;
+
   // Offsets and the pool's size are stored in 32 bits.
   static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
   // The sheet the text views point into, held until the message pool is built; held by
@@ -134,6 +140,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::unique_ptr<CsvTable> sheet_;
   // A sheet that failed to load, held for the lines that say why.
   std::unique_ptr<CsvTable> unloadedSheet_;
+  std::string sheetName_;  // the sheet's path as messages show it
 };
 
 }  // namespace korvane

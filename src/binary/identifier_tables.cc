@@ -123,6 +123,7 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
            [&](size_t r) { fill(r * count / ranges, (r + 1) * count / ranges); });
 
   sheet_ = std::move(sheet);
+  sheetName_ = pathToUtf8(inputPath);
   languages = std::move(languageTable);
   identifiers = std::move(identifierTable);
   texts = std::move(matrix);

@@ -190,6 +190,11 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgHashSeedRest,
      {"--hash-seed {}: the text after the number was ignored: {}",
       "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
+    // Where the characters a font lacks stand, and the list for whoever makes the font.
+    {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
+    {kMsgMissingCharacters,
+     {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

@@ -84,6 +84,9 @@ enum MessageId : int {
   kMsgNotAnOption = 64,
   kMsgTwoInputFiles = 65,
   kMsgHashSeedRest = 66,
+  kMsgCharacterInText = 67,
+  kMsgMissingCharacters = 68,
+  kMsgMissingCharacter = 69,
 
   // Faults around the files (80 to 99).
 

@@ -159,7 +159,10 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
   // no usable glyph, and the texts fail character by character.
   const std::string noGlyphs =
       "Error: Unregistered character detected.: H (U+0048)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
       "Error: Unregistered character detected.: i (U+0069)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
+      "Error: characters missing from the font: H (U+0048) x1, i (U+0069) x1\n"
       "Error: Failed to build message pool.\n";
   const Case cases[] = {
       {"empty", file(""), notMetrics + failed},
