@@ -179,7 +179,7 @@ TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
     const auto run = box.run({"messages.csv"}, {}, 1000);
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": file too large\n")) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n")) << c.failing;
     EXPECT_EQ(box.files(), c.files) << c.failing;
     // What was written before the failing file is whole.
     if (box.exists("msg.bin")) {

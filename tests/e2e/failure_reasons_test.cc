@@ -157,7 +157,7 @@ TEST(FailureReasons, TheSuggestedSeedResolvesTheCollision) {
   const auto run = box.run({"--hash-seed", seed, "sheet.csv"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Using hash seed value: " + seed);
+  EXPECT_EQ(run.out.substr(0, run.out.find(nl("\n"))), "Using hash seed value: " + seed);
 }
 
 // A sheet large enough to be scanned in segments side by side, with one stray character

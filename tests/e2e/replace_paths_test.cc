@@ -199,7 +199,7 @@ TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./big.h")));
     EXPECT_EQ(run.err,
-              nl("Error: Failed to write file: ./big.h\nError: ./big.h: file too large\n"));
+              nl("Error: Failed to write file: ./big.h\nError: ./big.h: " + fileSizeLimitReason() + "\n"));
     EXPECT_FALSE(box.exists("big.h"));
   }
 }

@@ -253,10 +253,10 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
   } cases[] = {
       {"identifier list", 1000, identifierListLine("./msg_id.inc"),
        "Error: Failed to create message identifier list: ./msg_id.inc\n"
-       "Error: ./msg_id.inc: file too large\n"},
+       "Error: ./msg_id.inc: " + fileSizeLimitReason() + "\n"},
       {"message table", 4000, identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc"),
        "Error: Failed to output message table: ./msg_en.inc\n"
-       "Error: ./msg_en.inc: file too large\n"},
+       "Error: ./msg_en.inc: " + fileSizeLimitReason() + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
