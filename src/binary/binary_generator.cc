@@ -56,6 +56,7 @@ bool BinaryGenerator::generate(const Options& options) {
     }
     return false;
   }
+  if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
   // stops here, before any file is written; the user picks another seed.
   if (!reportCollisions(options.inputFile)) return false;

@@ -195,6 +195,15 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgMissingCharacters,
      {"characters missing from the font: {}", "フォントにない文字: {}"}},
     {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
+    // Input that is taken in, but most likely not as meant.
+    {kMsgUnclosedCommand,
+     {"{}: {}: the command {} has no closing \"$\"; the line is copied as it stands",
+      "{}: {}: コマンド{}を閉じる\"$\"がありません．行はそのままコピーされます"}},
+    {kMsgNoLanguageColumn,
+     {"the header row names no language column", "ヘッダ行に言語の列がありません"}},
+    {kMsgSeparatorHint,
+     {"fields are separated by commas; this header holds {}",
+      "フィールドはコンマで区切ります．このヘッダには{}があります"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

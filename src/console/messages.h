@@ -87,6 +87,9 @@ enum MessageId : int {
   kMsgCharacterInText = 67,
   kMsgMissingCharacters = 68,
   kMsgMissingCharacter = 69,
+  kMsgUnclosedCommand = 70,
+  kMsgNoLanguageColumn = 71,
+  kMsgSeparatorHint = 72,
 
   // Faults around the files (80 to 99).
 

@@ -60,6 +60,7 @@ bool SourceGenerator::generate(const Options& options) {
     reportSheetFailure(table, options.inputFile);
     return false;
   }
+  warnAboutHeader(table, options.inputFile);
 
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the

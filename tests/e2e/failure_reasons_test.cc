@@ -198,6 +198,30 @@ TEST(FailureReasons, AFaultNearTheEndOfALargeSheetIsPlacedExactly) {
   }
 }
 
+// A command whose closing "$" is missing is copied as text, as before, but not unseen.
+TEST(FailureReasons, ACommandNeverClosedWarnsAtItsLine) {
+  for (const bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    Sandbox box;
+    box.write("sheet.csv", "id,en\r\nA,a\r\n");
+    box.write("app.h", "// costs $5\n$ID_LIST\n$LANGUAGE_LIST:x\n");
+    std::vector<std::string> env;
+    if (japanese) env.push_back("LC_ALL=ja_JP.UTF-8");
+    const auto run = box.run({"-s", "--replace", "app.h", "sheet.csv"}, env);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string expected =
+        japanese ? "Warning: app.h: 2: コマンドID_LISTを閉じる\"$\"がありません．行はそのままコピーされます\n"
+                   "Warning: app.h: 3: コマンドLANGUAGE_LISTを閉じる\"$\"がありません．"
+                   "行はそのままコピーされます\n"
+                 : "Warning: app.h: 2: the command ID_LIST has no closing \"$\"; the line is "
+                   "copied as it stands\n"
+                   "Warning: app.h: 3: the command LANGUAGE_LIST has no closing \"$\"; the line "
+                   "is copied as it stands\n";
+    EXPECT_EQ(run.err, nl(japanese ? shownJapanese(expected) : expected));
+    EXPECT_EQ(box.read("app.h"), "// costs $5\n$ID_LIST\n$LANGUAGE_LIST:x\n");
+  }
+}
+
 // Records ended by LF, as editors and scripts write them, give the files their CR LF twin
 // gives; a line break inside a quoted text stays in the text in both.
 TEST(FailureReasons, AnLfSheetGivesTheFilesOfItsCrLfTwin) {

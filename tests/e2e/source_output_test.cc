@@ -66,15 +66,26 @@ TEST(SourceOutput, SheetShapes) {
     std::string sheet;
     std::string out;  // before "Succeeded."
     FileMap files;
+    std::string err = "";
   } cases[] = {
+      // A sheet without languages is most likely not what was meant: it converts, with a
+      // warning.
       {"one column gives no table",
        "id\r\nA\r\nB\r\n",
        identifierListLine("./msg_id.inc"),
-       {{"msg_id.inc", "A,\nB,\n"}}},
+       {{"msg_id.inc", "A,\nB,\n"}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"},
       {"empty sheet gives an empty list",
        "",
        identifierListLine("./msg_id.inc"),
-       {{"msg_id.inc", ""}}},
+       {{"msg_id.inc", ""}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"},
+      {"a header separated by semicolons",
+       "id;en;ja\r\nA;a;b\r\n",
+       identifierListLine("./msg_id.inc"),
+       {{"msg_id.inc", "A;a;b,\n"}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"
+       "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"},
       {"names differing in case share a file, the later column wins",
        "id,EN,en\r\nA,upper,lower\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_en.inc"),
@@ -101,7 +112,7 @@ TEST(SourceOutput, SheetShapes) {
     const auto run = box.run({"-s", "messages.csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, nl(c.out + "Succeeded.\n"));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, nl(c.err));
     EXPECT_EQ(outputs(box), textFiles(c.files));
   }
 }
