@@ -10,6 +10,7 @@
 namespace korvane {
 
 int japaneseMessages = 0;
+bool quietInfo = false;
 
 namespace {
 
@@ -139,16 +140,80 @@ struct NumberedText {
 };
 constexpr NumberedText kLaterMessages[] = {
     // Why and where a run failed: detail lines after the line they explain (40 to 79).
+    // The place a detail names, in the form editors jump to, and a sheet cell's name.
+    {kMsgLocated, {"{}:{}:{}: {}", "{}:{}:{}: {}"}},
+    {kMsgWithCell, {"{} (cell {}, {})", "{} (セル {}，{})"}},
+    {kMsgWithHeaderCell, {"{} (cell {})", "{} (セル {})"}},
+    // Why a sheet is no CSV text, at the place the grammar stops.
+    {kMsgSheetTextAfterQuote,
+     {"text after the closing quote; a quote inside quotes is written as two quotes",
+      "閉じる引用符の後に文字があります．引用符の中の引用符は2つ重ねて書きます"}},
+    {kMsgSheetUnclosedQuote, {"this quote is never closed", "この引用符が閉じられていません"}},
+    {kMsgSheetLoneCr,
+     {"a CR without an LF after it; records end with CR LF or LF",
+      "CRの後にLFがありません．レコードはCR LFかLFで終わります"}},
+    {kMsgSheetIllFormed, {"ill-formed {}: bytes {}", "不正な{}です: バイト {}"}},
+    {kMsgHintShiftJis,
+     {"the sheet reads as Shift_JIS: save it as UTF-8, or pass --sheet-encoding shift_jis",
+      "シートはShift_JISとして読めます．UTF-8で保存するか，--sheet-encoding shift_jis "
+      "を指定してください"}},
+    {kMsgHintEncoding,
+     {"a sheet must be UTF-8, or UTF-16 or UTF-32 with a byte order mark",
+      "シートはUTF-8か，バイトオーダーマーク付きのUTF-16またはUTF-32でなければなりません"}},
+    {kMsgSheetTooLarge,
+     {"{}: the sheet is {} bytes; a sheet must be at most {} bytes",
+      "{}: シートは{}バイトです．シートは{}バイト以下でなければなりません"}},
+    // The system's reason for a file that could not be opened, read or written.
+    {kMsgFileReason, {"{}: {}", "{}: {}"}},
+    {kMsgErrorNotFound, {"no such file or directory", "ファイルまたはディレクトリがありません"}},
+    {kMsgErrorPermission, {"permission denied", "アクセスが拒否されました"}},
+    {kMsgErrorIsDirectory, {"is a directory", "ディレクトリです"}},
+    {kMsgErrorNoSpace, {"no space left on the device", "デバイスに空き領域がありません"}},
+    {kMsgErrorTooLarge, {"file too large", "ファイルが大きすぎます"}},
+    {kMsgErrorReadOnly, {"read-only file system", "読み取り専用のファイルシステムです"}},
+    {kMsgErrorNotDirectory,
+     {"a part of the path is not a directory", "パスの一部がディレクトリではありません"}},
+    {kMsgErrorNameTooLong, {"file name too long", "ファイル名が長すぎます"}},
+    {kMsgErrorNotRegular, {"not a regular file", "通常のファイルではありません"}},
+    {kMsgErrorInputOutput, {"input/output error", "入出力エラーです"}},
+    // Where two identifiers collide, and the seed that parts them.
+    {kMsgCollidingRow,
+     {"the identifier {} hashes to 0x{f0>8X}", "識別子{}のハッシュ値は0x{f0>8X}です"}},
+    {kMsgSeedResolves, {"--hash-seed 0x{f0>8X} resolves it", "--hash-seed 0x{f0>8X} で解決します"}},
+    {kMsgNoSeedResolves,
+     {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
+      "identifiers",
+      "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+    // What the command line was taken to mean.
+    {kMsgNotAnOption, {"{} is not an option; see --help", "{}はオプションではありません．--help を参照してください"}},
+    {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
+    {kMsgHashSeedRest,
+     {"--hash-seed {}: the text after the number was ignored: {}",
+      "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
+    // Where the characters a font lacks stand, and the list for whoever makes the font.
+    {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
+    {kMsgMissingCharacters,
+     {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
+    // Input that is taken in, but most likely not as meant.
+    {kMsgUnclosedCommand,
+     {"{}: {}: the command {} has no closing \"$\"; the line is copied as it stands",
+      "{}: {}: コマンド{}を閉じる\"$\"がありません．行はそのままコピーされます"}},
+    {kMsgNoLanguageColumn,
+     {"the header row names no language column", "ヘッダ行に言語の列がありません"}},
+    {kMsgSeparatorHint,
+     {"fields are separated by commas; this header holds {}",
+      "フィールドはコンマで区切ります．このヘッダには{}があります"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
     {80, {"It is the sheet of this run: {}", "実行で読み込むシートです: {}"}},
     {81, {"It is the metrics file of this run: {}", "実行で読み込むメトリクスファイルです: {}"}},
     {82, {"It is a file to replace of this run: {}", "実行で読み込む置換ファイルです: {}"}},
     {83, {"It is another output of this run: {}", "同じ実行の別の出力です: {}"}},
-    {84, {"It is a named pipe, not a regular file.", "通常のファイルではなく名前付きパイプです．"}},
-    {85, {"It is a socket, not a regular file.", "通常のファイルではなくソケットです．"}},
-    {86, {"It is a device, not a regular file.", "通常のファイルではなくデバイスです．"}},
-    {87, {"It is a directory, not a regular file.", "通常のファイルではなくディレクトリです．"}},
+    // Why an input is refused, as the reason of a "PATH: reason" line.
+    {84, {"a named pipe, not a regular file", "通常のファイルではなく名前付きパイプです"}},
+    {85, {"a socket, not a regular file", "通常のファイルではなくソケットです"}},
+    {86, {"a device, not a regular file", "通常のファイルではなくデバイスです"}},
     {88, {"The sheet changed while it was read.", "シートが読み込み中に変更されました．"}},
     {89, {"There is not enough memory.", "メモリが不足しています．"}},
     {90, {"The new file could not take the place of the earlier one.",
@@ -229,7 +294,9 @@ void chooseMessageLanguage() {
   if (codePage == 65001 || codePage == 932) japaneseMessages = 1;
 }
 
-void printInfo(std::string_view text) { writeLine(stdout, "", text); }
+void printInfo(std::string_view text) {
+  if (!quietInfo) writeLine(stdout, "", text);
+}
 void printWarning(std::string_view text) { writeLine(stderr, "Warning: ", text); }
 void printError(std::string_view text) { writeLine(stderr, "Error: ", text); }
 

@@ -57,6 +57,39 @@ enum MessageId : int {
   kMsgGlyphNotStorable = 39,
 
   // Why and where a run failed (40 to 79).
+  kMsgLocated = 40,
+  kMsgWithCell = 41,
+  kMsgWithHeaderCell = 42,
+  kMsgSheetTextAfterQuote = 43,
+  kMsgSheetUnclosedQuote = 44,
+  kMsgSheetLoneCr = 45,
+  kMsgSheetIllFormed = 46,
+  kMsgHintShiftJis = 47,
+  kMsgHintEncoding = 48,
+  kMsgSheetTooLarge = 49,
+  kMsgFileReason = 50,
+  kMsgErrorNotFound = 51,
+  kMsgErrorPermission = 52,
+  kMsgErrorIsDirectory = 53,
+  kMsgErrorNoSpace = 54,
+  kMsgErrorTooLarge = 55,
+  kMsgErrorReadOnly = 56,
+  kMsgErrorNotDirectory = 57,
+  kMsgErrorNameTooLong = 58,
+  kMsgErrorNotRegular = 59,
+  kMsgErrorInputOutput = 60,
+  kMsgCollidingRow = 61,
+  kMsgSeedResolves = 62,
+  kMsgNoSeedResolves = 63,
+  kMsgNotAnOption = 64,
+  kMsgTwoInputFiles = 65,
+  kMsgHashSeedRest = 66,
+  kMsgCharacterInText = 67,
+  kMsgMissingCharacters = 68,
+  kMsgMissingCharacter = 69,
+  kMsgUnclosedCommand = 70,
+  kMsgNoLanguageColumn = 71,
+  kMsgSeparatorHint = 72,
 
   // Faults around the files (80 to 99).
   kMsgIsTheSheet = 80,
@@ -66,7 +99,6 @@ enum MessageId : int {
   kMsgIsNamedPipe = 84,
   kMsgIsSocket = 85,
   kMsgIsDevice = 86,
-  kMsgIsDirectory = 87,
   kMsgSheetChanged = 88,
   kMsgOutOfMemory = 89,
   kMsgNotPutInPlace = 90,
@@ -104,7 +136,11 @@ std::string getCatalogMessage(const CatalogText* catalog, size_t count, int numb
 // of this project does once before it reads its command line.
 void chooseMessageLanguage();
 
-// Writes a text and a line feed to standard output.
+// When true, printInfo prints nothing; warnings and errors are printed still. Set once by
+// a program of this project after it has read its command line.
+extern bool quietInfo;
+
+// Writes a text and a line feed to standard output, unless quietInfo is set.
 void printInfo(std::string_view text);
 // Writes "Warning: " and the text to standard error.
 void printWarning(std::string_view text);

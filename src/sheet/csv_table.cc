@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 #include "platform/file.h"
@@ -78,14 +79,32 @@ bool CsvTable::readWhole(File& file, uint64_t size) {
 }
 
 bool CsvTable::load(const std::filesystem::path& path) {
+  status_ = LoadStatus{};
+  status_.limit = kMaxSheetSize;
   File file;
-  if (!openFile(file, path, "rb")) return false;
+  if (!openFile(file, path, "rb")) {
+    status_.failure = LoadFailure::Open;
+    status_.errorCode = file.errorCode();
+    return false;
+  }
   uint64_t size = 0;
   // A directory or a device opens on some systems but is no sheet.
-  if (!file.regularFileSize(size) || size > kMaxSheetSize) return false;
+  if (!file.regularFileSize(size)) {
+    status_.failure = LoadFailure::NotRegular;
+    return false;
+  }
+  status_.size = size;
+  if (size > kMaxSheetSize) {
+    status_.failure = LoadFailure::TooLarge;
+    return false;
+  }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   clear();
-  if (!readWhole(file, size)) return false;
+  if (!readWhole(file, size)) {
+    status_.failure = LoadFailure::Read;
+    status_.errorCode = EIO;
+    return false;
+  }
   file.discard();
 
   CharacterReader reader;
@@ -93,7 +112,10 @@ bool CsvTable::load(const std::filesystem::path& path) {
   reader.size = source_.size();
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
-  return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
+  status_.byteOrderMark = bomFound;
+  if (parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0)) return true;
+  status_.failure = LoadFailure::Parse;
+  return false;
 }
 
 }  // namespace korvane

@@ -29,6 +29,7 @@ std::string describe(const CommandLine& commandLine) {
   if (o.metricsFile != defaults.metricsFile) add("metrics=" + pathToUtf8(o.metricsFile));
   for (const auto& file : o.replaceFiles) add("replace=" + pathToUtf8(file));
   if (o.sourceOutput) add("source");
+  if (o.quiet) add("quiet");
   if (o.hashSeed != defaults.hashSeed) {
     char seed[16];
     std::snprintf(seed, sizeof seed, "%08X", o.hashSeed);
@@ -81,6 +82,9 @@ class ParseCommandLineTest : public testing::Test {
 
 const std::string kMissing = "Error: Parameters is missing: ";
 const std::string kMultiple = "Error: Multiple input files are specified.\n";
+std::string inputFiles(const std::string& first, const std::string& second) {
+  return "Error: input files: \"" + first + "\" and \"" + second + "\"\n";
+}
 const std::string kNoInput = "Error: Input file is not specified.\n";
 const std::string kBadSeed = "Error: Invalid hash seed value specified: ";
 
@@ -98,6 +102,7 @@ TEST_F(ParseCommandLineTest, Options) {
       {{"--metrics", "font.bin", "in.csv"}, true, "in=in.csv metrics=font.bin", ""},
       {{"-s", "in.csv"}, true, "in=in.csv source", ""},
       {{"in.csv", "--source"}, true, "in=in.csv source", ""},
+      {{"--quiet", "-s", "in.csv"}, true, "in=in.csv source quiet", ""},
       {{"--replace", "r1.h", "in.csv", "--replace", "r2.h"}, true,
        "in=in.csv replace=r1.h replace=r2.h", ""},
       {{"--hash-seed", "0x1F", "in.csv"}, true, "in=in.csv seed=0000001F", ""},
@@ -151,9 +156,9 @@ TEST_F(ParseCommandLineTest, Errors) {
       {{"--hash-seed", "", "in.csv"}, false, "", kBadSeed + "\n"},
       // The error comes first; the version option after it is never reached.
       {{"--hash-seed", "bad", "-v"}, false, "", kBadSeed + "bad\n"},
-      {{"a.csv", "b.csv", "-v"}, false, "", kMultiple},
-      {{"in.csv", ""}, false, "", kMultiple},
-      {{"in.csv", "-x"}, false, "", kMultiple},
+      {{"a.csv", "b.csv", "-v"}, false, "", kMultiple + inputFiles("a.csv", "b.csv")},
+      {{"in.csv", ""}, false, "", kMultiple + inputFiles("in.csv", "")},
+      {{"in.csv", "-x"}, false, "", kMultiple + inputFiles("in.csv", "-x")},
       {{"-s"}, false, "", kNoInput},
       {{""}, false, "", kNoInput},
       {{"-o", "dir", "--replace", "r.h"}, false, "", kNoInput},

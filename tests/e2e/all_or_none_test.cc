@@ -89,27 +89,32 @@ TEST(AllOrNone, AFailingRunLeavesEveryEarlierOutputAsItWas) {
     long long fileSizeLimit;
     std::map<std::string, std::string> err;  // by mode
   };
-  const std::map<std::string, std::string> failures = {
-      {"msg.bin", "Error: Failed to output binary file: ./msg.bin\n"},
-      {"msg_id_hash.inc",
-       "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n"},
-      {"msg_lang_hash.inc",
-       "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"},
-      {"msg_id.inc", "Error: Failed to create message identifier list: ./msg_id.inc\n"},
-      {"msg_en.inc", "Error: Failed to output message table: ./msg_en.inc\n"},
-      {"msg_ja.inc", "Error: Failed to output message table: ./msg_ja.inc\n"},
+  // Each output's message, then the reason, with the output's name.
+  auto failure = [](const std::string& output, const std::string& reason) {
+    static const std::map<std::string, std::string> messages = {
+        {"msg.bin", "Failed to output binary file: "},
+        {"msg_id_hash.inc", "Failed to output message identifier hash table: "},
+        {"msg_lang_hash.inc", "Failed to output language name hash table: "},
+        {"msg_id.inc", "Failed to create message identifier list: "},
+        {"msg_en.inc", "Failed to output message table: "},
+        {"msg_ja.inc", "Failed to output message table: "},
+    };
+    return "Error: " + messages.at(output) + "./" + output + "\nError: ./" + output + ": " +
+           reason + "\n";
   };
+  const std::string tooLarge = fileSizeLimitReason();
   std::vector<Fault> faults = {
-      // The first output larger than the limit fails: the binary file, or the first table.
+      // The first output larger than the limit fails: the binary file, or the tables.
       {"a file-size limit",
        "",
        40,
-       {{"binary", failures.at("msg.bin")},
-        {"source", failures.at("msg_en.inc") + failures.at("msg_ja.inc")}}},
+       {{"binary", failure("msg.bin", tooLarge)},
+        {"source", failure("msg_en.inc", tooLarge) + failure("msg_ja.inc", tooLarge)}}},
   };
   for (const Mode& mode : kModes) {
     for (const std::string& output : mode.outputs) {
-      faults.push_back({"read-only", output, 0, {{mode.name, failures.at(output)}}});
+      faults.push_back(
+          {"read-only", output, 0, {{mode.name, failure(output, "permission denied")}}});
     }
   }
   for (const Mode& mode : kModes) {
@@ -336,7 +341,7 @@ TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
   const auto run = box.run({"--replace", "/dev/zero", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: Failed to read file: /dev/zero\n"
-                     "Error: It is a device, not a regular file.\n");
+                     "Error: /dev/zero: a device, not a regular file\n");
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 
