@@ -5,8 +5,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <cerrno>
 #include <windows.h>
+
+#include <cerrno>
 // windows.h first: shellapi.h relies on its types.
 #include <fcntl.h>
 #include <io.h>
@@ -129,16 +130,16 @@ int crtFlags(const char* mode) {
 // A descriptor for reading `path` that lets others rename or replace the file meanwhile (as
 // another run putting its outputs in place does); -1 when it cannot be opened.
 int openSharedForReading(const std::filesystem::path& path, int flags) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // The reason as the runtime's own open would give it.
     const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND     ? ENOENT
             : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
             : error == ERROR_FILENAME_EXCED_RANGE                              ? ENAMETOOLONG
-                                                                              : EIO;
+                                                                               : EIO;
     return -1;
   }
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
@@ -197,8 +198,8 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
   for (int attempt = 0; attempt < 100; ++attempt) {
     // The process and a count make the name unique among this machine's runs.
     const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(count.fetch_add(1)) + L"-" +
-                              std::to_wstring(clock) + L".tmp";
+                              std::to_wstring(count.fetch_add(1)) + L"-" + std::to_wstring(clock) +
+                              L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
     if (!holdTemporaryName(name)) return false;
     const int descriptor =

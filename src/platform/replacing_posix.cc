@@ -181,8 +181,8 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                        std::filesystem::path& name) {
   slot.discard();
   slot.error_ = 0;
-  const uint64_t clock = static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const uint64_t clock =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
     // The process and a count make the name unique among this machine's runs; the clock
     // only keeps a name left by a killed run from being met again and again.

@@ -1,8 +1,8 @@
 #include "sheet/csv_table.h"
 
-#include <cstring>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/file.h"
@@ -58,10 +58,9 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
 bool CsvTable::readWhole(File& file, uint64_t size) {
   uint8_t* bytes = source_.allocate(size);
   if (bytes == nullptr) return false;
-  const size_t pieces = size < kReadPiece ? 1
-                        : size / kReadPiece < kReadThreads
-                            ? static_cast<size_t>(size / kReadPiece)
-                            : kReadThreads;
+  const size_t pieces = size < kReadPiece                  ? 1
+                        : size / kReadPiece < kReadThreads ? static_cast<size_t>(size / kReadPiece)
+                                                           : kReadThreads;
   std::atomic<bool> whole{true};
   runTasks(pieces, pieces, [&](size_t k) {
     const uint64_t from = size * k / pieces;

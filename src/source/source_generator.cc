@@ -67,8 +67,8 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
-    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false,
-                        true, false);
+    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false, true,
+                        false);
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
@@ -128,8 +128,7 @@ bool SourceGenerator::writeIdentifierListFile(OutputSet& outputs,
 }
 
 bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,
-                                            const std::filesystem::path& baseName,
-                                            int32_t column) {
+                                            const std::filesystem::path& baseName, int32_t column) {
   Report report;
   report.written = writeMessageTable(outputs, baseName, column, report);
   report.print();

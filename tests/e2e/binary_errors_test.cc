@@ -156,16 +156,11 @@ std::vector<WriteErrorCase> writeErrorCases() {
   const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
   const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
   return {
-      {"msg.bin",
-       sheetWithLongText(),
-       kSeedLine + binaryLine,
+      {"msg.bin", sheetWithLongText(), kSeedLine + binaryLine,
        "Error: Failed to output binary file: ./msg.bin\n"},
-      {"msg_id_hash.inc",
-       sheetWithLongIdentifiers(),
-       kSeedLine + binaryLine + identifierLine,
+      {"msg_id_hash.inc", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
        "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n"},
-      {"msg_lang_hash.inc",
-       sheetWithLongLanguageNames(),
+      {"msg_lang_hash.inc", sheetWithLongLanguageNames(),
        kSeedLine + binaryLine + identifierLine + languageLine,
        "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"},
   };
@@ -178,7 +173,8 @@ TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
     const auto run = box.run({"messages.csv"}, {}, 1000);
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n")) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n"))
+        << c.failing;
     // A failed run puts none of its outputs in place, and leaves no temporary file.
     EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.failing;
   }
