@@ -6,6 +6,7 @@
 #include "driver/command_line.h"
 #include "console/messages.h"
 #include "console/version.h"
+#include "platform/standard_output.h"
 #include "source/source_generator.h"
 
 namespace korvane {
@@ -27,6 +28,7 @@ std::string versionLine() {
 }
 
 int runTool(const std::vector<std::string>& arguments) {
+  keepRunningWhenOutputCloses();
   chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;

@@ -3,7 +3,11 @@
 // or a hint, in English and in Japanese. Also the sheets that read differently since: LF
 // line ends, and a large sheet scanned in segments that still places its fault exactly.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -220,6 +224,35 @@ TEST(FailureReasons, ACommandNeverClosedWarnsAtItsLine) {
     EXPECT_EQ(run.err, nl(japanese ? shownJapanese(expected) : expected));
     EXPECT_EQ(box.read("app.h"), "// costs $5\n$ID_LIST\n$LANGUAGE_LIST:x\n");
   }
+}
+
+// Console write errors are ignored, a closed pipe's included: a reader that has seen enough
+// (`| head -1`) never ends the run, which completes and writes every file.
+TEST(FailureReasons, AClosedStandardOutputNeverEndsTheRun) {
+  if (onWindows()) GTEST_SKIP() << "a closed pipe raises no signal on Windows";
+  Sandbox box;
+  box.write("sheet.csv", "id,en\r\nA,a\r\n");
+  const char* exe = std::getenv("KORVANE_EXE");
+  const std::string program = exe != nullptr && *exe != '\0' ? exe : KORVANE_DEFAULT_EXE;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // closed before the run starts, so its first line already meets it
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);  // whatever the test runner does with it
+    dup2(fds[1], 1);
+    if (chdir(box.dir().c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), "sheet.csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(box.files(),
+            (std::vector<std::string>{"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "sheet.csv"}));
 }
 
 // Records ended by LF, as editors and scripts write them, give the files their CR LF twin
