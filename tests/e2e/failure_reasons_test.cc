@@ -29,7 +29,21 @@ struct Case {
   std::string en;  // standard error in English
   std::string ja;  // and in Japanese (UTF-8; Shift_JIS on a Windows console)
   int status = 1;
+  std::string font = "";  // written as font.bin unless empty
 };
+
+std::string le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+
+// A font metrics file with a glyph for each of `codePoints`.
+std::string fontWith(const std::vector<uint32_t>& codePoints) {
+  std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(codePoints.size())) +
+                      std::string(20, '\0');
+  for (uint32_t c : codePoints) bytes += le32(c) + std::string(40, '\0');
+  return bytes;
+}
 
 std::vector<Case> cases() {
   const std::string readEn = "Error: Failed to read CSV file: sheet.csv\n";
@@ -123,6 +137,26 @@ std::vector<Case> cases() {
        "Warning: --hash-seed 12zz: the text after the number was ignored: zz\n",
        "Warning: --hash-seed 12zz: 数値の後の文字列は無視されました: zz\n",
        0},
+      {"a character the font lacks",
+       "id,en,ja\r\nHELLO,Hi,あ\r\n",
+       false,
+       {"-m", "font.bin", "sheet.csv"},
+       "Error: Unregistered character detected.: あ (U+3042)\n"
+       "Error: sheet.csv:2:10: in the text of HELLO (cell C2, ja)\n"
+       "Error: characters missing from the font: あ (U+3042) x1\n"
+       "Error: Failed to build message pool.\n",
+       "Error: 未登録の文字を検出しました: あ (U+3042)\n"
+       "Error: sheet.csv:2:10: HELLOのテキスト内 (セル C2，ja)\n"
+       "Error: フォントにない文字: あ (U+3042) x1\n"
+       "Error: メッセージプールの構築に失敗しました．\n",
+       1,
+       fontWith({'H', 'i'})},
+      {"UTF-32 with a value beyond U+10FFFF",
+       std::string("\xFF\xFE\0\0", 4) + std::string("a\0\0\0,\0\0\0\0\0\x11\0", 12),
+       false,
+       {"sheet.csv"},
+       readEn + "Error: sheet.csv:1:3: ill-formed UTF-32LE: bytes 00 00 11 00 (cell B1)\n",
+       readJa + "Error: sheet.csv:1:3: 不正なUTF-32LEです: バイト 00 00 11 00 (セル B1)\n"},
   };
 }
 
@@ -136,6 +170,7 @@ TEST(FailureReasons, EachBadInputNamesItsReasonAndPlaceInBothLanguages) {
       Sandbox box;
       if (c.directory) box.mkdir("sheet.csv");
       if (!c.sheet.empty()) box.write("sheet.csv", c.sheet);
+      if (!c.font.empty()) box.write("font.bin", c.font);
       std::vector<std::string> env;
       if (japanese) env.push_back("LC_ALL=ja_JP.UTF-8");
       const auto run = box.run(c.args, env);
@@ -143,7 +178,8 @@ TEST(FailureReasons, EachBadInputNamesItsReasonAndPlaceInBothLanguages) {
       EXPECT_EQ(run.err, nl(japanese ? shownJapanese(c.ja) : c.en));
       // Nothing is written by a run that fails on its input.
       if (c.status != 0) {
-        EXPECT_EQ(box.files().size(), c.directory || c.sheet.empty() ? 0u : 1u);
+        EXPECT_EQ(box.files().size(),
+                  (c.directory || c.sheet.empty() ? 0u : 1u) + (c.font.empty() ? 0u : 1u));
       }
     }
   }
