@@ -1,5 +1,6 @@
 // The binary output's run: tables, pools, the binary message file, then the hash lists or
-// the replacement passes. Each step reports its own failure and ends the run.
+// the replacement passes. Each step reports its own failure and ends the run; the files are
+// written as outputs of the run, which the caller puts in place only when all succeeded.
 
 #include "binary/binary_generator.h"
 
@@ -42,12 +43,16 @@ void reportPath(int message, const std::filesystem::path& path, bool error) {
 
 }  // namespace
 
-bool BinaryGenerator::generate(const Options& options) {
+bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   hashSeed = options.hashSeed;
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
+  // Every file the run reads is noted before it is read: no output may be put in its place.
+  outputs.addInput(InputRole::Sheet, options.inputFile);
+  if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
   if (!withinMemory([&] { return loadTables(options.inputFile); })) {
     reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    reportInputKind(options.inputFile);
     return false;
   }
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
@@ -63,6 +68,7 @@ bool BinaryGenerator::generate(const Options& options) {
     reportPath(kMsgUsingMetrics, options.metricsFile, false);
     if (!readFontMetrics(options.metricsFile)) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
+      reportInputKind(options.metricsFile);
       return false;
     }
     if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
@@ -83,7 +89,7 @@ bool BinaryGenerator::generate(const Options& options) {
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
-  if (!writeBinaryFile(binaryName)) {
+  if (!writeBinaryFile(outputs, binaryName)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
     return false;
   }
@@ -95,13 +101,13 @@ bool BinaryGenerator::generate(const Options& options) {
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
     reportPath(kMsgOutputIdentifierList, identifierName, false);
-    if (!writeHashList(identifierName, identifiers)) {
+    if (!writeHashList(outputs, identifierName, identifiers, kMsgOutputIdentifierHashFailed)) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
       return false;
     }
     const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
-    if (!writeHashList(languageName, languages)) {
+    if (!writeHashList(outputs, languageName, languages, kMsgOutputLanguageHashFailed)) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
       return false;
     }
@@ -109,7 +115,8 @@ bool BinaryGenerator::generate(const Options& options) {
   }
 
   // With files to replace, their commands give the hash lines instead of the two lists.
-  return replaceFiles(*this, options.replaceFiles, options.outputDirectory, true, false, indexed);
+  return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true, false,
+                      indexed);
 }
 
 }  // namespace korvane

@@ -2,12 +2,12 @@
 // the argument bytes; text files end lines with LF.
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/file.h"
@@ -55,10 +55,26 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       ::close(descriptor);
       return false;
     }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
-  slot.file_ = std::fopen(path.c_str(), mode);
-  return slot.file_ != nullptr;
+  // Opened without waiting, so that a pipe with no writer is refused instead of blocking
+  // the run, then looked at: only a regular file has an end to read to.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat st;
+  if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  slot.file_ = ::fdopen(descriptor, mode);
+  if (slot.file_ == nullptr) {
+    ::close(descriptor);
+    return false;
+  }
+  slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+  return true;
 }
 
 bool File::id(FileId& result) const {
@@ -82,23 +98,6 @@ bool File::regularFileSize(uint64_t& size) const {
   if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   size = static_cast<uint64_t>(st.st_size);
   return true;
-}
-
-bool FileBytes::map(File& file, uint64_t size) {
-  void* view =
-      mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file.file_), 0);
-  if (view == MAP_FAILED) return false;
-  data_ = static_cast<const uint8_t*>(view);
-  return true;
-}
-
-void FileBytes::unmap() { munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_)); }
-
-bool removeWrittenFile(const std::filesystem::path& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return true;  // a device stays
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace korvane

@@ -14,12 +14,17 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 
 namespace korvane {
 
@@ -48,45 +53,6 @@ std::wstring utf8ToWide(std::string_view text) {
   result.resize(static_cast<size_t>(size));
   MultiByteToWideChar(CP_UTF8, 0, text.data(), narrowLength, &result[0], size);
   return result;
-}
-
-bool isAbsence(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-std::wstring finalPath(HANDLE handle) {
-  std::wstring result(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, &result[0], static_cast<DWORD>(result.size()), 0);
-    if (length == 0) return std::wstring();
-    if (length < result.size()) {
-      result.resize(length);
-      return result;
-    }
-    result.assign(length + 1, L'\0');
-  }
-  return std::wstring();
-}
-
-// True when the open file is the one its directory holds under this name, not one reached
-// through a link in the name's last component.
-bool isFoundUnderItsOwnName(HANDLE file, const std::filesystem::path& path) {
-  const std::wstring filePath = finalPath(file);
-  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : L".";
-  const HANDLE directory =
-      CreateFileW(parent.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = finalPath(directory);
-  CloseHandle(directory);
-  if (filePath.empty() || expected.empty()) return false;
-  if (expected.back() != L'\\') expected.push_back(L'\\');
-  expected += path.filename().native();
-  if (expected.size() > static_cast<size_t>(INT_MAX)) return false;
-  // File names compare without regard to case, as the file system does.
-  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), filePath.c_str(),
-                              static_cast<int>(filePath.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -141,19 +107,34 @@ bool isPortableFileNameComponent(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// A stdio mode as wide text. The modes in use are plain ASCII, so widening each byte is the
+// UTF-8 conversion.
+struct WideMode {
+  explicit WideMode(const char* mode) {
+    for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof text / sizeof text[0]; ++i) {
+      text[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+    }
+  }
+  wchar_t text[8] = {};
+};
+
+int crtFlags(const char* mode) {
+  return _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+}
+
+}  // namespace
+
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
-  // The modes in use are plain ASCII, so widening each byte is the UTF-8 conversion.
-  wchar_t wideMode[8] = {};
-  for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
-    wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
-  }
+  const WideMode wide(mode);
+  const wchar_t* wideMode = wide.text;
   if (mode[0] == 'w') {
     // Written over rather than emptied first: a file that is made again with much the
     // same bytes keeps its cached pages and clusters; the close cuts off whatever the old
     // file held past the new end. Text mode ("w") still writes CR LF line ends.
-    const int flags = _O_WRONLY | _O_CREAT | _O_NOINHERIT |
-                      (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+    const int flags = _O_WRONLY | _O_CREAT | crtFlags(mode);
     const int descriptor = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) return false;
     slot.file_ = _wfdopen(descriptor, wideMode);
@@ -161,10 +142,94 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       _close(descriptor);
       return false;
     }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
   slot.file_ = _wfopen(path.c_str(), wideMode);
-  return slot.file_ != nullptr;
+  if (slot.file_ == nullptr) return false;
+  // Only a file on a disk has an end to read to; a pipe or a device is refused.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(slot.file_)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    slot.discard();
+    return false;
+  }
+  slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+  return true;
+}
+
+bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
+                       std::filesystem::path& name) {
+  slot.discard();
+  static std::atomic<unsigned long> count{0};
+  const unsigned long clock = GetTickCount();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // The process and a count make the name unique among this machine's runs.
+    const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(count.fetch_add(1)) + L"-" +
+                              std::to_wstring(clock) + L".tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    if (!holdTemporaryName(name)) return false;
+    const int descriptor =
+        _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | crtFlags(mode), _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+      const int error = errno;
+      releaseTemporaryName(name);
+      if (error == EEXIST) continue;
+      return false;
+    }
+    slot.file_ = _wfdopen(descriptor, WideMode(mode).text);
+    if (slot.file_ == nullptr) {
+      _close(descriptor);
+      removeFile(name);
+      releaseTemporaryName(name);
+      return false;
+    }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+    std::setvbuf(slot.file_, nullptr, _IONBF, 0);
+    return true;
+  }
+  return false;
+}
+
+bool File::compareWith(const std::filesystem::path& earlier) {
+  // A text stream turns each LF into CR LF on its way to the file, so what it is given is
+  // not what the file holds; such an output is compared once written.
+  if (file_ == nullptr || comparing_ || textMode_) return false;
+  const int descriptor = _wopen(earlier.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (descriptor < 0) return false;
+  struct _stat64 st;
+  if (_fstat64(descriptor, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(descriptor);
+    return false;
+  }
+  if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) uint8_t[kWriteBuffer]);
+  if (scratch_ == nullptr) {
+    _close(descriptor);
+    return false;
+  }
+  earlier_ = descriptor;
+  earlierSize_ = static_cast<uint64_t>(st.st_size);
+  matched_ = 0;
+  matchedEarlier_ = false;
+  comparing_ = true;
+  return true;
+}
+
+bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
+  if (_lseeki64(earlier_, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  while (size > 0) {
+    const unsigned chunk = size < (1u << 30) ? static_cast<unsigned>(size) : (1u << 30);
+    const int n = _read(earlier_, data, chunk);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void File::closeEarlier() {
+  if (earlier_ >= 0) _close(earlier_);
+  earlier_ = -1;
 }
 
 bool File::id(FileId& result) const {
@@ -197,51 +262,6 @@ bool File::regularFileSize(uint64_t& size) const {
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
   size = static_cast<uint64_t>(st.st_size);
   return true;
-}
-
-bool FileBytes::map(File& file, uint64_t size) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.file_)));
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return false;
-  // The view keeps the mapping alive; Windows also refuses to truncate a mapped file, so
-  // the bytes cannot change under the parser.
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-  CloseHandle(mapping);
-  if (view == nullptr) return false;
-  data_ = static_cast<const uint8_t*>(view);
-  return true;
-}
-
-void FileBytes::unmap() { UnmapViewOfFile(data_); }
-
-bool removeWrittenFile(const std::filesystem::path& path) {
-  const wchar_t* name = path.c_str();
-  const DWORD attributes = GetFileAttributesW(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (isAbsence(GetLastError())) return true;
-    // Wine answers no attributes for a device reached through a link; the handle tells.
-  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    // A link is removed as the link; what it points at is left alone.
-    const BOOL removed =
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name) : DeleteFileW(name);
-    return removed || isAbsence(GetLastError());
-  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return true;
-  }
-  // Device names such as NUL or COM1 answer the attribute query like files; only a file on a
-  // disk is one the tool can have written.
-  const HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return isAbsence(GetLastError());
-  const DWORD type = GetFileType(handle);
-  const bool ownName = type == FILE_TYPE_DISK && isFoundUnderItsOwnName(handle, path);
-  CloseHandle(handle);
-  if (type != FILE_TYPE_DISK) return true;  // a device stays
-  // A link that the system does not report as one (Wine's links to files): deleting the name
-  // would delete what it points at, so it is left and reported as not removed.
-  if (!ownName) return false;
-  return DeleteFileW(name) || isAbsence(GetLastError());
 }
 
 }  // namespace korvane

@@ -101,6 +101,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   // Text mode, so that a CR LF line end arrives as one LF on Windows.
   if (!openFile(in, fileToReplace, "r")) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
+    reportInputKind(fileToReplace);
     return false;
   }
 

@@ -197,12 +197,13 @@ TEST_F(ParseCommandsTest, FailuresNameTheFileAndTheLine) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Error: Failed to read file: " + missing.string() + "\n");
 
-  // A directory opens for reading here but every read fails: that is no empty file.
+  // A directory is no file to read, and the detail line says so.
   TextReplacer directory(processor_);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(directory.parseCommands(dir_));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Failed to read file: " + dir_.string() + "\n");
+            "Error: Failed to read file: " + dir_.string() +
+                "\nError: It is a directory, not a regular file.\n");
 }
 
 }  // namespace
