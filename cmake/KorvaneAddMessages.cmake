@@ -5,11 +5,13 @@
 # qel-korvane whenever the sheet, the font metrics file or a file to replace changes, the
 # outputs' directory goes onto the target's include path, and the target is built after them.
 #
-# The tool writes a dependency file naming every input it read, so Ninja and make learn the
-# inputs from the run itself; they are listed in DEPENDS as well, which makes the very first
-# build and generators without dependency files right too. An output whose content did not
-# change keeps its time, and since the outputs are byproducts (restat under Ninja) nothing
-# that includes them is rebuilt; the stamp, written on every run, is what make compares.
+# The tool writes a dependency file naming every file it read, so that Ninja and make learn
+# the inputs from the run itself; they are listed in DEPENDS as well, which makes the very
+# first build and generators without dependency files right too. An output whose content
+# did not change keeps its time, and since the outputs are byproducts (restat under Ninja)
+# nothing that includes them is rebuilt. The step's first output is a stamp written on every
+# run, which make compares with the inputs; Ninja reads a dependency file only when it names
+# that first output, so the tool's rule is written again under the stamp's name.
 #
 # The output file names are worked out here, at configure time: from the sheet's first row
 # for the message tables of the source output, and from the OUTPUT_NAME commands of each file
@@ -17,6 +19,14 @@
 # a new output name reconfigures the build.
 
 include_guard(GLOBAL)
+
+# Paths in dependency files are taken as they stand (the tool writes absolute ones).
+if(POLICY CMP0116)
+  cmake_policy(SET CMP0116 NEW)
+endif()
+
+set_property(GLOBAL PROPERTY KORVANE_STAMP_DEPFILE_SCRIPT
+             "${CMAKE_CURRENT_LIST_DIR}/KorvaneStampDepfile.cmake")
 
 # The language names of a sheet's first row (after the identifier column), read as the tool
 # reads the usual sheets: any encoding with a byte order mark, quoted fields with "" inside.
@@ -147,13 +157,24 @@ function(korvane_add_messages)
     set(step "${ARG_TARGET}_messages_${count}")
   endwhile()
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${step}.stamp")
+  set(tool_depfile "${CMAKE_CURRENT_BINARY_DIR}/${step}.tool.d")
+  set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${step}.d")
+  get_property(rewrite GLOBAL PROPERTY KORVANE_STAMP_DEPFILE_SCRIPT)
+  set(depfile_option "")
+  # Visual Studio and Xcode take dependency files from CMake 3.21 on.
+  if(CMAKE_GENERATOR MATCHES "Ninja|Makefiles" OR CMAKE_VERSION VERSION_GREATER_EQUAL 3.21)
+    set(depfile_option DEPFILE "${depfile}")
+  endif()
   add_custom_command(
     OUTPUT "${stamp}"
     BYPRODUCTS ${outputs}
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${base_directory}"
-    COMMAND korvane::qel-korvane ${arguments} "${sheet}"
+    COMMAND korvane::qel-korvane ${arguments} --depfile "${tool_depfile}" "${sheet}"
+    COMMAND "${CMAKE_COMMAND}" "-DINPUT=${tool_depfile}" "-DOUTPUT=${depfile}"
+            "-DSTAMP=${stamp}" -P "${rewrite}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS ${inputs} korvane::qel-korvane
+    ${depfile_option}
     COMMENT "Converting the messages of ${ARG_SHEET}"
     VERBATIM)
   add_custom_target(${step} DEPENDS "${stamp}")

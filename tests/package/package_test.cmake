@@ -57,13 +57,20 @@ run("configure" "${CMAKE_COMMAND}" -S "${app}" -B "${build}" -G Ninja
     "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
 run("first build" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello from the package!")
+# Ninja reads the step's dependency file only when it names the step's first output; one
+# it did not take would make it rerun the step on every build, which the next check sees.
+file(READ "${build}/greeter_messages.d" rule)
+if(NOT rule MATCHES "^[^:]*greeter_messages\\.stamp:.*/app/messages\\.csv")
+  message(FATAL_ERROR "the step's dependency file does not name the stamp and the sheet:\n${rule}")
+endif()
 expect_no_work("with nothing changed")
 
-# A newer sheet with the same content: the conversion runs, and nothing else needs to.
+# A newer sheet with the same content: the conversion runs, and since its outputs stay as
+# they were, nothing is compiled again.
 file(TOUCH "${app}/messages.csv")
 run("build after touching the sheet" "${CMAKE_COMMAND}" --build "${build}")
-if(NOT out MATCHES "Converting the messages of messages.csv")
-  message(FATAL_ERROR "touching the sheet did not rerun the conversion:\n${out}")
+if(NOT out MATCHES "Converting the messages of messages.csv" OR out MATCHES "Building|Linking")
+  message(FATAL_ERROR "touching the sheet did not rerun the conversion alone:\n${out}")
 endif()
 expect_no_work("after the conversion")
 
