@@ -26,6 +26,7 @@ set(build "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
 # The sheet is touched and changed below, so the project is a copy.
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/app/" DESTINATION "${app}")
+set(names "${WORK}/names")
 
 # Runs a command; stops the test with its output when it fails. The output is in `out`.
 function(run what)
@@ -46,7 +47,11 @@ endfunction()
 
 # A build that must do no work at all: not even the conversion.
 function(expect_no_work when)
-  run("build ${when}" "${CMAKE_COMMAND}" --build "${build}")
+  set(tree "${build}")
+  if(ARGC GREATER 1)
+    set(tree "${ARGV1}")
+  endif()
+  run("build ${when}" "${CMAKE_COMMAND}" --build "${tree}")
   if(NOT out MATCHES "ninja: no work to do")
     message(FATAL_ERROR "the build ${when} ran commands:\n${out}")
   endif()
@@ -79,3 +84,18 @@ file(WRITE "${app}/messages.csv" "id,en\r\nGREETING,Hello again!\r\n")
 run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello again!")
 expect_no_work("after the change")
+
+# The names of every kind of output, worked out before the run: each is where the step said
+# (Ninja would rerun a step whose listed output is missing on every build) and compiles.
+run("configure names" "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/names" -B "${names}"
+    -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DCMAKE_PREFIX_PATH=${prefix}")
+run("build names" "${CMAKE_COMMAND}" --build "${names}")
+foreach(file names_messages/msg_id.inc names_messages/msg_en.inc "names_messages/msg_ja jp.inc"
+             replaced/ids.h replaced/tables.h "indexed files/sub/game.bin"
+             "indexed files/sub/game_id_hash.inc" "indexed files/sub/game_lang_hash.inc")
+  if(NOT EXISTS "${names}/${file}")
+    message(FATAL_ERROR "no ${file} in the build tree of names")
+  endif()
+endforeach()
+expect_no_work("of names" "${names}")
