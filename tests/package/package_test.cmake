@@ -85,17 +85,20 @@ run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello again!")
 expect_no_work("after the change")
 
-# The names of every kind of output, worked out before the run: each is where the step said
-# (Ninja would rerun a step whose listed output is missing on every build) and compiles.
+# The names of every kind of output, worked out before the run: each file the tool wrote is
+# an output Ninja knows, and each output Ninja knows was written (it would rerun a step whose
+# listed output is missing on every build).
 run("configure names" "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/names" -B "${names}"
     -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}"
     "-DCMAKE_PREFIX_PATH=${prefix}")
 run("build names" "${CMAKE_COMMAND}" --build "${names}")
-foreach(file names_messages/msg_id.inc names_messages/msg_en.inc "names_messages/msg_ja jp.inc"
+foreach(file names_messages/msg_id.inc names_messages/msg_en.inc "names_messages/msg_日本 \"jp\".inc"
              replaced/ids.h replaced/tables.h "indexed files/sub/game.bin"
              "indexed files/sub/game_id_hash.inc" "indexed files/sub/game_lang_hash.inc")
   if(NOT EXISTS "${names}/${file}")
     message(FATAL_ERROR "no ${file} in the build tree of names")
   endif()
+  # Listed as an output of the step, so that Ninja restats and cleans it.
+  run("ninja -t query ${file}" "${NINJA}" -C "${names}" -t query "${file}")
 endforeach()
 expect_no_work("of names" "${names}")
