@@ -204,21 +204,25 @@ bool OutputSet::commit() {
   // either before any output is in place or after all are.
   holdSignals(true);
   bool placed = true;
+  std::vector<Output*> swapped;
   for (Output& output : outputs_) {
     if (output.superseded || output.temporary.empty()) continue;
     if (output.unchanged) {
       dropTemporary(output);
       continue;
     }
-    if (!renameOver(output.temporary, output.target.path)) {
+    if (!swapInto(output.temporary, output.target.path)) {
       reportFailure(output);
       printError(getMessage(kMsgNotPutInPlace));
       placed = false;
       break;
     }
     output.placed = true;
-    releaseTemporaryName(output.temporary);
+    swapped.push_back(&output);
   }
+  // What the outputs replaced may be left under their temporary names.
+  runTasks(swapped.size(), kCompareThreads, [&](size_t k) { removeFile(swapped[k]->temporary); });
+  for (Output* output : swapped) releaseTemporaryName(output->temporary);
   holdSignals(false);
   return placed;
 }

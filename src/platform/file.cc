@@ -101,17 +101,19 @@ void File::emit(const uint8_t* data, size_t size) {
 
 void File::stopComparing() {
   comparing_ = false;
-  for (uint64_t at = 0; at < matched_;) {
-    const size_t n = matched_ - at < kWriteBuffer ? static_cast<size_t>(matched_ - at) : kWriteBuffer;
-    if (!readEarlier(at, scratch_.get(), n)) {
-      writeFailed_ = true;
-      break;
-    }
+  if (matched_ != 0 && !copyEarlierStart(matched_)) writeFailed_ = true;
+  matched_ = 0;
+  closeEarlier();
+}
+
+bool File::copyEarlierByBlocks(uint64_t size) {
+  for (uint64_t at = 0; at < size;) {
+    const size_t n = size - at < kWriteBuffer ? static_cast<size_t>(size - at) : kWriteBuffer;
+    if (!readEarlier(at, scratch_.get(), n)) return false;
     writeOut(scratch_.get(), n);
     at += n;
   }
-  matched_ = 0;
-  closeEarlier();
+  return true;
 }
 
 bool File::close() {
@@ -186,27 +188,14 @@ bool FileBytes::copy(const uint8_t* data, uint64_t size) {
   return true;
 }
 
-bool FileBytes::load(File& file, uint64_t size) {
-  // Read into memory of its own rather than mapped: a mapped file that another program cuts
-  // short takes the pages from under the parser (a bus error), and one rewritten in place
-  // would change bytes after they were checked. A copy holds exactly what was validated.
+uint8_t* FileBytes::allocate(uint64_t size) {
   reset();
-  if (size > SIZE_MAX || !file.isOpen()) return false;
+  if (size > SIZE_MAX) return nullptr;
   owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
-  if (!owned_) return false;
-  if (file.read(owned_.get(), static_cast<size_t>(size)) != size || file.readFailed()) {
-    owned_.reset();
-    return false;
-  }
-  // A file that grew while it was read is no longer the one measured.
-  uint8_t extra;
-  if (file.read(&extra, 1) != 0) {
-    owned_.reset();
-    return false;
-  }
+  if (!owned_) return nullptr;
   data_ = owned_.get();
   size_ = size;
-  return true;
+  return owned_.get();
 }
 
 }  // namespace korvane

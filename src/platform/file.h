@@ -40,6 +40,9 @@ class File {
   bool readLine(std::string& line);
   // True when a read met an error (not the end of the file).
   bool readFailed() const;
+  // Reads up to `size` bytes at `offset` without moving the stream; returns the number read
+  // (fewer at the end of the file or after an error). Safe to call from several threads.
+  size_t readAt(uint64_t offset, void* data, size_t size);
   // Size of an open regular file; false for anything else (a directory, a device).
   bool regularFileSize(uint64_t& size) const;
 
@@ -110,6 +113,11 @@ class File {
   bool readEarlier(uint64_t offset, uint8_t* data, size_t size);
   // Platform: lets go of the earlier file.
   void closeEarlier();
+  // Platform: writes the first `size` bytes of the earlier file to the stream (nothing was
+  // written to it yet); false when that fails.
+  bool copyEarlierStart(uint64_t size);
+  // copyEarlierStart through the scratch buffer, for any platform.
+  bool copyEarlierByBlocks(uint64_t size);
   // Ends the comparison: what matched so far is copied from the earlier file.
   void stopComparing();
 
@@ -141,9 +149,9 @@ class FileBytes {
   FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
   FileBytes& operator=(FileBytes&& other) noexcept;
 
-  // Reads the `size` bytes of the open regular file `file` (from its start); false when
-  // they cannot be had whole or the file holds more.
-  bool load(File& file, uint64_t size);
+  // Room for `size` bytes, which the caller fills; null (holding nothing) when there is no
+  // memory for them.
+  uint8_t* allocate(uint64_t size);
   // Takes a copy of `size` bytes at `data`.
   bool copy(const uint8_t* data, uint64_t size);
   // Lets go of the bytes.

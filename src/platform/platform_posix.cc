@@ -93,6 +93,20 @@ bool File::cutAtPosition() {
   return position >= 0 && ftruncate(descriptor, position) == 0;
 }
 
+size_t File::readAt(uint64_t offset, void* data, size_t size) {
+  if (file_ == nullptr) return 0;
+  const int descriptor = fileno(file_);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(descriptor, static_cast<uint8_t*>(data) + done, size - done,
+                            static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool File::regularFileSize(uint64_t& size) const {
   struct stat st;
   if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -252,6 +252,26 @@ bool File::cutAtPosition() {
   return position >= 0 && _chsize_s(descriptor, position) == 0;
 }
 
+size_t File::readAt(uint64_t offset, void* data, size_t size) {
+  if (file_ == nullptr) return 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  size_t done = 0;
+  while (done < size) {
+    // A read at an offset of its own does not share the handle's position with others.
+    OVERLAPPED at = {};
+    const uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const size_t left = size - done;
+    const DWORD chunk = left < (1u << 30) ? static_cast<DWORD>(left) : (1u << 30);
+    DWORD n = 0;
+    if (!ReadFile(handle, static_cast<uint8_t*>(data) + done, chunk, &n, &at) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 bool File::regularFileSize(uint64_t& size) const {
   if (file_ == nullptr) return false;
   const int descriptor = _fileno(file_);

@@ -42,6 +42,9 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target);
 
 // Renames `from` over `to` in one step (the same directory); false when that fails.
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Puts `from` in the place of `to` in one step, like renameOver, but may leave what `to`
+// held under the name `from`, for the caller to remove; false when that fails.
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file; true when it is gone (or was never there).
 bool removeFile(const std::filesystem::path& path);
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,10 +118,23 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
     target.path = current;
     target.kind = kindOfMode(st.st_mode);
     target.stamp = stampOf(st);
-    target.writable = access(current.c_str(), W_OK) == 0;
+    // A file with no write permission for anyone is one the user protects (a checked-in
+    // file, say): it is not replaced, even by a user whom the system would let.
+    target.writable = (st.st_mode & 0222) != 0 && access(current.c_str(), W_OK) == 0;
     return true;
   }
   return false;
+}
+
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_EXCHANGE
+  // Exchanged, the earlier file is let go by the caller's removal rather than inside the
+  // rename, where some file systems also start writing the new one out (which a plain
+  // rename over a file does to keep its bytes safe): several removals then go side by side.
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) return false;
+#endif
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -231,6 +245,25 @@ bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
     offset += static_cast<uint64_t>(n);
   }
   return true;
+}
+
+bool File::copyEarlierStart(uint64_t size) {
+#ifdef __linux__
+  // Copied by the system from file to file, without passing through this process.
+  loff_t from = 0;
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t n = copy_file_range(earlier_, &from, fileno(file_), nullptr,
+                                      static_cast<size_t>(size - done), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  if (done == size) return true;
+  // Nothing was copied (a file system that cannot): the blocks go through the buffer.
+  if (done != 0) return false;
+#endif
+  return copyEarlierByBlocks(size);
 }
 
 void File::closeEarlier() {

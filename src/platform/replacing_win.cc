@@ -154,6 +154,10 @@ bool renameOver(const std::filesystem::path& from, const std::filesystem::path& 
   return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return renameOver(from, to);
+}
+
 bool removeFile(const std::filesystem::path& path) {
   return DeleteFileW(path.c_str()) || isAbsence(GetLastError());
 }
