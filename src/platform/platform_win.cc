@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -124,6 +125,18 @@ int crtFlags(const char* mode) {
   return _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
 }
 
+// A descriptor for reading `path` that lets others rename or replace the file meanwhile (as
+// another run putting its outputs in place does); -1 when it cannot be opened.
+int openSharedForReading(const std::filesystem::path& path, int flags) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return -1;
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (descriptor < 0) CloseHandle(handle);
+  return descriptor;
+}
+
 }  // namespace
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
@@ -145,8 +158,13 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
     slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
-  slot.file_ = _wfopen(path.c_str(), wideMode);
-  if (slot.file_ == nullptr) return false;
+  const int descriptor = openSharedForReading(path, _O_RDONLY | crtFlags(mode));
+  if (descriptor < 0) return false;
+  slot.file_ = _wfdopen(descriptor, wideMode);
+  if (slot.file_ == nullptr) {
+    _close(descriptor);
+    return false;
+  }
   // Only a file on a disk has an end to read to; a pipe or a device is refused.
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(slot.file_)));
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
@@ -195,7 +213,7 @@ bool File::compareWith(const std::filesystem::path& earlier) {
   // A text stream turns each LF into CR LF on its way to the file, so what it is given is
   // not what the file holds; such an output is compared once written.
   if (file_ == nullptr || comparing_ || textMode_) return false;
-  const int descriptor = _wopen(earlier.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  const int descriptor = openSharedForReading(earlier, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (descriptor < 0) return false;
   struct _stat64 st;
   if (_fstat64(descriptor, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
@@ -226,6 +244,8 @@ bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
   }
   return true;
 }
+
+bool File::copyEarlierStart(uint64_t size) { return copyEarlierByBlocks(size); }
 
 void File::closeEarlier() {
   if (earlier_ >= 0) _close(earlier_);

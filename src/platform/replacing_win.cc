@@ -151,7 +151,17 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
 }
 
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  // A file that another program holds open without sharing its deletion (a reader, a virus
+  // scanner, another run comparing with it) refuses to be replaced for as long: a while is
+  // waited before that counts as a failure.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      return false;
+    }
+    Sleep(10);
+  }
 }
 
 bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {

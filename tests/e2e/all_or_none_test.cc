@@ -377,12 +377,12 @@ TEST(AllOrNone, RunsSideBySideOnOneDirectoryEachLeaveWholeFiles) {
   for (int k = 0; k < 2; ++k) box.write(names[k], concurrentSheet(k == 0 ? 'a' : 'b'));
   for (int pair = 0; pair < 20; ++pair) {
     SCOPED_TRACE(pair);
-    int status[2] = {-1, -1};
-    std::thread first([&] { status[0] = box.run({names[0]}).status; });
-    status[1] = box.run({names[1]}).status;
+    e2e::Run runs[2];
+    std::thread first([&] { runs[0] = box.run({names[0]}); });
+    runs[1] = box.run({names[1]});
     first.join();
-    EXPECT_EQ(status[0], 0);
-    EXPECT_EQ(status[1], 0);
+    EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+    EXPECT_EQ(runs[1].status, 0) << runs[1].err;
     for (const std::string& output : kModes[0].outputs) {
       const std::string bytes = box.read(output);
       EXPECT_TRUE(bytes == alone[0][output] || bytes == alone[1][output]) << output;
