@@ -6,9 +6,11 @@
 
 #include <new>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_report.h"
 
 namespace korvane {
 
@@ -51,13 +53,18 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   outputs.addInput(InputRole::Sheet, options.inputFile);
   if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
   if (!withinMemory([&] { return loadTables(options.inputFile); })) {
-    reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    if (unloadedSheet_ != nullptr) {
+      reportSheetFailure(*unloadedSheet_, options.inputFile);
+    } else {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    }
     reportInputKind(options.inputFile);
     return false;
   }
+  if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
   // stops here, before any file is written; the user picks another seed.
-  if (!reportCollisions()) return false;
+  if (!reportCollisions(options.inputFile)) return false;
 
   if (options.metricsFile.empty()) {
     if (!buildMessagePool()) {
@@ -66,8 +73,10 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     }
   } else {
     reportPath(kMsgUsingMetrics, options.metricsFile, false);
+    clearLastFileError();
     if (!readFontMetrics(options.metricsFile)) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
+      printFileError(options.metricsFile, lastFileError());
       reportInputKind(options.metricsFile);
       return false;
     }
@@ -89,8 +98,10 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
+  clearLastFileError();
   if (!writeBinaryFile(outputs, binaryName)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
+    printFileError(binaryName, lastFileError());
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
@@ -101,14 +112,18 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
     reportPath(kMsgOutputIdentifierList, identifierName, false);
+    clearLastFileError();
     if (!writeHashList(outputs, identifierName, identifiers, kMsgOutputIdentifierHashFailed)) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
+      printFileError(identifierName, lastFileError());
       return false;
     }
     const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
+    clearLastFileError();
     if (!writeHashList(outputs, languageName, languages, kMsgOutputLanguageHashFailed)) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
+      printFileError(languageName, lastFileError());
       return false;
     }
     return true;

@@ -5,6 +5,7 @@
 
 #include "outputs/output_set.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -78,10 +79,14 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
   output.leaveUnchanged = leaveUnchanged;
   output.failure = failure;
   output.argument = std::move(argument);
-  if (!findOutputTarget(path, output.target)) return false;
+  if (!findOutputTarget(path, output.target)) {
+    file.refuse(ELOOP);
+    return false;
+  }
   output.key = comparablePath(output.target.path);
   const FileKind kind = output.target.kind;
   if (kind == FileKind::Directory || kind == FileKind::Other || !output.target.writable) {
+    file.refuse(kind == FileKind::Directory ? EISDIR : EACCES);
     return false;
   }
   if (kind == FileKind::Regular || kind == FileKind::Missing) {
@@ -261,13 +266,12 @@ void reportInputKind(const std::filesystem::path& path) {
     case FileKind::Device:
       message = kMsgIsDevice;
       break;
-    case FileKind::Directory:
-      message = kMsgIsDirectory;
-      break;
     default:
       return;
   }
-  printError(getMessage(message));
+  // The reason unconverted: the line that holds it converts it once.
+  const std::string reason = getMessage(message, {}, japaneseMessages == 1, 65001);
+  printError(getMessage(kMsgFileReason, {argString(pathToUtf8(path)), argString(reason)}));
 }
 
 }  // namespace korvane

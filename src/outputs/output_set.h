@@ -84,8 +84,8 @@ class OutputSet {
   std::deque<Output> outputs_;
 };
 
-// Prints why a file that could not be read is no input (a named pipe, a socket, a device, a
-// directory), if that is why; nothing otherwise.
+// Prints "PATH: reason" when a file that could not be read is a named pipe, a socket or a
+// device (a directory has the system's own reason); nothing otherwise.
 void reportInputKind(const std::filesystem::path& path);
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,6 +11,26 @@ namespace korvane {
 namespace {
 constexpr size_t kReadChunk = 1 << 16;
 }  // namespace
+
+namespace {
+thread_local int latestError = 0;
+}  // namespace
+
+int lastFileError() { return latestError; }
+void clearLastFileError() { latestError = 0; }
+
+void File::noteError() {
+  // A stream that failed without saying why (a short write on a full disk sets errno, a
+  // cut-off read may not) still fails for a reason: an input/output error.
+  const int code = errno != 0 ? errno : EIO;
+  if (error_ == 0) error_ = code;
+  latestError = code;
+}
+
+void File::refuse(int code) {
+  if (error_ == 0) error_ = code;
+  latestError = code;
+}
 
 File::~File() { discard(); }
 
@@ -23,7 +44,9 @@ bool File::startWriting() {
 
 size_t File::read(void* data, size_t size) {
   if (file_ == nullptr) return 0;
-  return std::fread(data, 1, size, file_);
+  const size_t n = std::fread(data, 1, size, file_);
+  if (n < size && std::ferror(file_) != 0) noteError();
+  return n;
 }
 
 bool File::readLine(std::string& line) {
@@ -33,6 +56,7 @@ bool File::readLine(std::string& line) {
     if (readPos_ == readBuffer_.size()) {
       readBuffer_.resize(kReadChunk);
       const size_t n = std::fread(&readBuffer_[0], 1, kReadChunk, file_);
+      if (n < kReadChunk && std::ferror(file_) != 0) noteError();
       readBuffer_.resize(n);
       readPos_ = 0;
       if (n == 0) return !line.empty();
@@ -72,7 +96,10 @@ void File::flushBuffer() {
 }
 
 void File::writeOut(const uint8_t* data, size_t size) {
-  if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) writeFailed_ = true;
+  if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
+    writeFailed_ = true;
+    noteError();
+  }
 }
 
 // The comparison goes block by block in step with the writes: each block the stream is
@@ -101,7 +128,10 @@ void File::emit(const uint8_t* data, size_t size) {
 
 void File::stopComparing() {
   comparing_ = false;
-  if (matched_ != 0 && !copyEarlierStart(matched_)) writeFailed_ = true;
+  if (matched_ != 0 && !copyEarlierStart(matched_) && !writeFailed_) {
+    writeFailed_ = true;
+    noteError();
+  }
   matched_ = 0;
   closeEarlier();
 }
@@ -130,8 +160,15 @@ bool File::close() {
     }
   }
   bool ok = !writeFailed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  if (cutAtClose_ && !cutAtPosition()) ok = false;
-  if (std::fclose(file_) != 0) ok = false;
+  if (!ok && !writeFailed_) noteError();
+  if (cutAtClose_ && !cutAtPosition()) {
+    if (ok) noteError();
+    ok = false;
+  }
+  if (std::fclose(file_) != 0) {
+    if (ok) noteError();
+    ok = false;
+  }
   file_ = nullptr;
   cutAtClose_ = false;
   writeFailed_ = false;

@@ -80,6 +80,13 @@ class File {
   // so that its own file was left empty.
   bool matchedEarlier() const { return matchedEarlier_; }
 
+  // The system's error code (errno) of the first failure of this stream, or of the open
+  // that left the slot empty; 0 when nothing failed.
+  int errorCode() const { return error_; }
+  // Records `code` as the reason an open of this slot was refused (by a check of the
+  // caller's own, not by the system).
+  void refuse(int code);
+
   // Flushes and closes; false when any write, the flush or the close failed.
   bool close();
   // Closes without reporting; used when the stream is being abandoned.
@@ -120,11 +127,19 @@ class File {
   bool copyEarlierByBlocks(uint64_t size);
   // Ends the comparison: what matched so far is copied from the earlier file.
   void stopComparing();
+  // Remembers the system's reason for a failure just met (the first one counts).
+  void noteError();
+  // The result of an open: whether a stream is open, the reason remembered when not.
+  bool opened() {
+    if (file_ == nullptr) noteError();
+    return file_ != nullptr;
+  }
 
   FILE* file_ = nullptr;
   std::unique_ptr<uint8_t[]> buffer_;  // the bytes written and not yet handed on
   size_t used_ = 0;
   bool writeFailed_ = false;
+  int error_ = 0;
   // Opened for writing over what the file held: the old bytes past the new end go at the
   // close.
   bool cutAtClose_ = false;
@@ -165,6 +180,12 @@ class FileBytes {
   uint64_t size_ = 0;
   std::unique_ptr<uint8_t[]> owned_;
 };
+
+// The system's error code (errno) of the latest file failure on this thread, whichever
+// stream met it; 0 when none. Lets a caller that only sees false name the reason.
+int lastFileError();
+// Forgets the latest failure, before a step whose own failure is to be explained.
+void clearLastFileError();
 
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held
 // first; true exactly when the slot holds an open stream afterwards. Prints nothing. A file

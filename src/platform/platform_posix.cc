@@ -44,34 +44,43 @@ bool isPortableFileNameComponent(std::string_view name) {
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
+  slot.error_ = 0;
+  errno = 0;
   if (mode[0] == 'w') {
     // Written over rather than emptied first: a file that is made again with much the
     // same bytes keeps its cached pages and blocks, which spares the system freeing and
     // finding them again; the close cuts off whatever the old file held past the new end.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return slot.opened();
     slot.file_ = ::fdopen(descriptor, mode);
     if (slot.file_ == nullptr) {
       ::close(descriptor);
-      return false;
+      return slot.opened();
     }
     slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
   // Opened without waiting, so that a pipe with no writer is refused instead of blocking
-  // the run, then looked at: only a regular file has an end to read to.
+  // the run, then looked at: only a regular file has an end to read to. A directory is
+  // refused for what it is; a pipe, a socket or a device without a system reason (the
+  // caller tells which it was).
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return false;
+  if (descriptor < 0) return slot.opened();
   struct stat st;
-  if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) ||
-      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
     ::close(descriptor);
+    slot.refuse(directory ? EISDIR : 0);
     return false;
+  }
+  if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return slot.opened();
   }
   slot.file_ = ::fdopen(descriptor, mode);
   if (slot.file_ == nullptr) {
     ::close(descriptor);
-    return false;
+    return slot.opened();
   }
   slot.textMode_ = std::strchr(mode, 'b') == nullptr;
   return true;

@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <cerrno>
 // windows.h first: shellapi.h relies on its types.
 #include <fcntl.h>
 #include <io.h>
@@ -128,10 +130,18 @@ int crtFlags(const char* mode) {
 // A descriptor for reading `path` that lets others rename or replace the file meanwhile (as
 // another run putting its outputs in place does); -1 when it cannot be opened.
 int openSharedForReading(const std::filesystem::path& path, int flags) {
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return -1;
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The reason as the runtime's own open would give it.
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND     ? ENOENT
+            : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+            : error == ERROR_FILENAME_EXCED_RANGE                              ? ENAMETOOLONG
+                                                                               : EIO;
+    return -1;
+  }
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
   if (descriptor < 0) CloseHandle(handle);
   return descriptor;
@@ -141,6 +151,8 @@ int openSharedForReading(const std::filesystem::path& path, int flags) {
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
+  slot.error_ = 0;
+  errno = 0;
   const WideMode wide(mode);
   const wchar_t* wideMode = wide.text;
   if (mode[0] == 'w') {
@@ -149,26 +161,28 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
     // file held past the new end. Text mode ("w") still writes CR LF line ends.
     const int flags = _O_WRONLY | _O_CREAT | crtFlags(mode);
     const int descriptor = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return slot.opened();
     slot.file_ = _wfdopen(descriptor, wideMode);
     if (slot.file_ == nullptr) {
       _close(descriptor);
-      return false;
+      return slot.opened();
     }
     slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
   const int descriptor = openSharedForReading(path, _O_RDONLY | crtFlags(mode));
-  if (descriptor < 0) return false;
+  if (descriptor < 0) return slot.opened();
   slot.file_ = _wfdopen(descriptor, wideMode);
   if (slot.file_ == nullptr) {
     _close(descriptor);
-    return false;
+    return slot.opened();
   }
-  // Only a file on a disk has an end to read to; a pipe or a device is refused.
+  // Only a file on a disk has an end to read to; a pipe or a device is refused (the caller
+  // tells which it was).
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(slot.file_)));
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
     slot.discard();
+    slot.refuse(0);
     return false;
   }
   slot.textMode_ = std::strchr(mode, 'b') == nullptr;
@@ -178,13 +192,14 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
                        std::filesystem::path& name) {
   slot.discard();
+  slot.error_ = 0;
   static std::atomic<unsigned long> count{0};
   const unsigned long clock = GetTickCount();
   for (int attempt = 0; attempt < 100; ++attempt) {
     // The process and a count make the name unique among this machine's runs.
     const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(count.fetch_add(1)) + L"-" +
-                              std::to_wstring(clock) + L".tmp";
+                              std::to_wstring(count.fetch_add(1)) + L"-" + std::to_wstring(clock) +
+                              L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
     if (!holdTemporaryName(name)) return false;
     const int descriptor =
@@ -193,13 +208,16 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
       const int error = errno;
       releaseTemporaryName(name);
       if (error == EEXIST) continue;
+      slot.refuse(error);
       return false;
     }
     slot.file_ = _wfdopen(descriptor, WideMode(mode).text);
     if (slot.file_ == nullptr) {
+      const int error = errno;
       _close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);
+      slot.refuse(error);
       return false;
     }
     slot.textMode_ = std::strchr(mode, 'b') == nullptr;

@@ -180,8 +180,9 @@ void holdSignals(bool on) {
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
                        std::filesystem::path& name) {
   slot.discard();
-  const uint64_t clock = static_cast<uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  slot.error_ = 0;
+  const uint64_t clock =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 100; ++attempt) {
     // The process and a count make the name unique among this machine's runs; the clock
     // only keeps a name left by a killed run from being met again and again.
@@ -192,15 +193,19 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
     if (!holdTemporaryName(name)) return false;
     const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
+      const int error = errno;
       releaseTemporaryName(name);
-      if (errno == EEXIST) continue;
+      if (error == EEXIST) continue;
+      slot.refuse(error);
       return false;
     }
     slot.file_ = ::fdopen(descriptor, mode);
     if (slot.file_ == nullptr) {
+      const int error = errno;
       ::close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);
+      slot.refuse(error);
       return false;
     }
     slot.textMode_ = std::strchr(mode, 'b') == nullptr;

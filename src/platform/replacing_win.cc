@@ -61,7 +61,6 @@ bool isFoundUnderItsOwnName(const std::wstring& filePath, const std::filesystem:
                               static_cast<int>(filePath.size()), TRUE) == CSTR_EQUAL;
 }
 
-
 FileKind kindOfHandle(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
   switch (GetFileType(handle)) {
     case FILE_TYPE_DISK:
@@ -83,9 +82,9 @@ FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   stamp.id = {info.dwVolumeSerialNumber,
               (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  stamp.modified = static_cast<int64_t>(
-      (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-      info.ftLastWriteTime.dwLowDateTime);
+  stamp.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   return stamp;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -66,6 +67,7 @@ bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outp
   size_t slot = 0;
   if (!outputs.open(out, outputPath, "w", kMsgWriteFileFailed, shownOutput, slot)) {
     printError(getMessage(kMsgOpenFileFailed, {argString(shownOutput)}));
+    printFileError(outputPath, out.errorCode());
     return false;
   }
 
@@ -107,6 +109,7 @@ bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outp
   // A full disk or a failing device shows only once the buffered output is flushed.
   if (!outputs.close(out, slot)) {
     printError(getMessage(kMsgWriteFileFailed, {argString(shownOutput)}));
+    printFileError(outputPath, out.errorCode());
     return false;
   }
   return true;

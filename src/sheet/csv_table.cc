@@ -1,7 +1,8 @@
 #include "sheet/csv_table.h"
 
-#include <cstring>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "platform/file.h"
@@ -57,10 +58,9 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
 bool CsvTable::readWhole(File& file, uint64_t size) {
   uint8_t* bytes = source_.allocate(size);
   if (bytes == nullptr) return false;
-  const size_t pieces = size < kReadPiece ? 1
-                        : size / kReadPiece < kReadThreads
-                            ? static_cast<size_t>(size / kReadPiece)
-                            : kReadThreads;
+  const size_t pieces = size < kReadPiece                  ? 1
+                        : size / kReadPiece < kReadThreads ? static_cast<size_t>(size / kReadPiece)
+                                                           : kReadThreads;
   std::atomic<bool> whole{true};
   runTasks(pieces, pieces, [&](size_t k) {
     const uint64_t from = size * k / pieces;
@@ -78,14 +78,32 @@ bool CsvTable::readWhole(File& file, uint64_t size) {
 }
 
 bool CsvTable::load(const std::filesystem::path& path) {
+  status_ = LoadStatus{};
+  status_.limit = kMaxSheetSize;
   File file;
-  if (!openFile(file, path, "rb")) return false;
+  if (!openFile(file, path, "rb")) {
+    status_.failure = LoadFailure::Open;
+    status_.errorCode = file.errorCode();
+    return false;
+  }
   uint64_t size = 0;
   // A directory or a device opens on some systems but is no sheet.
-  if (!file.regularFileSize(size) || size > kMaxSheetSize) return false;
+  if (!file.regularFileSize(size)) {
+    status_.failure = LoadFailure::NotRegular;
+    return false;
+  }
+  status_.size = size;
+  if (size > kMaxSheetSize) {
+    status_.failure = LoadFailure::TooLarge;
+    return false;
+  }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   clear();
-  if (!readWhole(file, size)) return false;
+  if (!readWhole(file, size)) {
+    status_.failure = LoadFailure::Read;
+    status_.errorCode = EIO;
+    return false;
+  }
   file.discard();
 
   CharacterReader reader;
@@ -93,7 +111,10 @@ bool CsvTable::load(const std::filesystem::path& path) {
   reader.size = source_.size();
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
-  return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
+  status_.byteOrderMark = bomFound;
+  if (parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0)) return true;
+  status_.failure = LoadFailure::Parse;
+  return false;
 }
 
 }  // namespace korvane

@@ -5,12 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
-#include "tasks/tasks.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_report.h"
 #include "source/source_lines.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -56,21 +58,26 @@ void SourceGenerator::Report::print() const {
 bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
   outputs.addInput(InputRole::Sheet, options.inputFile);
   if (!table.load(options.inputFile)) {
-    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+    reportSheetFailure(table, options.inputFile);
     reportInputKind(options.inputFile);
     return false;
   }
+  warnAboutHeader(table, options.inputFile);
 
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
-    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false,
-                        true, false);
+    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false, true,
+                        false);
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+  clearLastFileError();
   if (!writeIdentifierListFile(outputs, baseName)) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
+    std::filesystem::path fileName = baseName;
+    fileName += "_id.inc";
+    printFileError(fileName, lastFileError());
     return false;
   }
   // A table that cannot be written fails the run, but the other languages are still
@@ -121,8 +128,7 @@ bool SourceGenerator::writeIdentifierListFile(OutputSet& outputs,
 }
 
 bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,
-                                            const std::filesystem::path& baseName,
-                                            int32_t column) {
+                                            const std::filesystem::path& baseName, int32_t column) {
   Report report;
   report.written = writeMessageTable(outputs, baseName, column, report);
   report.print();
@@ -158,6 +164,8 @@ bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesyste
     // Without this the application's build would go on with a stale or missing table.
     report.lines.emplace_back(true,
                               getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
+    const std::string reason = fileErrorLine(fileName, file.errorCode());
+    if (!reason.empty()) report.lines.emplace_back(true, reason);
     return false;
   }
   return true;

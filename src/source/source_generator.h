@@ -35,8 +35,8 @@ class SourceGenerator : public TextReplaceCommandProcessor {
   };
   // writeMessageTableFile, with the messages kept in `report` instead of printed; reads
   // only the table, so columns of different files can be written side by side.
-  bool writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName,
-                         int32_t column, Report& report) const;
+  bool writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName, int32_t column,
+                         Report& report) const;
 
   bool processCommand(File& out, const TextReplaceCommand& command,
                       const std::filesystem::path& fileToReplace) override;

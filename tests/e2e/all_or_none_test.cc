@@ -45,9 +45,7 @@ std::vector<std::string> withFlags(const Mode& mode, std::vector<std::string> ar
 struct State {
   std::map<std::string, std::string> bytes;
   std::map<std::string, fs::file_time_type> times;
-  bool operator==(const State& other) const {
-    return bytes == other.bytes && times == other.times;
-  }
+  bool operator==(const State& other) const { return bytes == other.bytes && times == other.times; }
 };
 State state(const Sandbox& box, const std::string& directory = ".") {
   State result;
@@ -89,27 +87,32 @@ TEST(AllOrNone, AFailingRunLeavesEveryEarlierOutputAsItWas) {
     long long fileSizeLimit;
     std::map<std::string, std::string> err;  // by mode
   };
-  const std::map<std::string, std::string> failures = {
-      {"msg.bin", "Error: Failed to output binary file: ./msg.bin\n"},
-      {"msg_id_hash.inc",
-       "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n"},
-      {"msg_lang_hash.inc",
-       "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"},
-      {"msg_id.inc", "Error: Failed to create message identifier list: ./msg_id.inc\n"},
-      {"msg_en.inc", "Error: Failed to output message table: ./msg_en.inc\n"},
-      {"msg_ja.inc", "Error: Failed to output message table: ./msg_ja.inc\n"},
+  // Each output's message, then the reason, with the output's name.
+  auto failure = [](const std::string& output, const std::string& reason) {
+    static const std::map<std::string, std::string> messages = {
+        {"msg.bin", "Failed to output binary file: "},
+        {"msg_id_hash.inc", "Failed to output message identifier hash table: "},
+        {"msg_lang_hash.inc", "Failed to output language name hash table: "},
+        {"msg_id.inc", "Failed to create message identifier list: "},
+        {"msg_en.inc", "Failed to output message table: "},
+        {"msg_ja.inc", "Failed to output message table: "},
+    };
+    return "Error: " + messages.at(output) + "./" + output + "\nError: ./" + output + ": " +
+           reason + "\n";
   };
+  const std::string tooLarge = fileSizeLimitReason();
   std::vector<Fault> faults = {
-      // The first output larger than the limit fails: the binary file, or the first table.
+      // The first output larger than the limit fails: the binary file, or the tables.
       {"a file-size limit",
        "",
        40,
-       {{"binary", failures.at("msg.bin")},
-        {"source", failures.at("msg_en.inc") + failures.at("msg_ja.inc")}}},
+       {{"binary", failure("msg.bin", tooLarge)},
+        {"source", failure("msg_en.inc", tooLarge) + failure("msg_ja.inc", tooLarge)}}},
   };
   for (const Mode& mode : kModes) {
     for (const std::string& output : mode.outputs) {
-      faults.push_back({"read-only", output, 0, {{mode.name, failures.at(output)}}});
+      faults.push_back(
+          {"read-only", output, 0, {{mode.name, failure(output, "permission denied")}}});
     }
   }
   for (const Mode& mode : kModes) {
@@ -119,8 +122,8 @@ TEST(AllOrNone, AFailingRunLeavesEveryEarlierOutputAsItWas) {
       Sandbox box;
       previousGoodRun(box, mode);
       if (!fault.readOnly.empty()) {
-        fs::permissions(box.dir() / fault.readOnly, fs::perms::owner_read | fs::perms::group_read |
-                                                        fs::perms::others_read);
+        fs::permissions(box.dir() / fault.readOnly,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
       }
       const State before = state(box);
       const auto run = box.run(withFlags(mode, {"messages.csv"}), {}, fault.fileSizeLimit);
@@ -224,8 +227,9 @@ TEST(AllOrNone, ASheetChangedDuringTheRunFailsIt) {
         0);
     if (!changed) continue;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: Failed to read CSV file: messages.csv\n"
-                       "Error: The sheet changed while it was read.\n");
+    EXPECT_EQ(run.err,
+              "Error: Failed to read CSV file: messages.csv\n"
+              "Error: The sheet changed while it was read.\n");
     State after = state(box);
     after.bytes.erase("messages.csv");
     after.times.erase("messages.csv");
@@ -268,8 +272,9 @@ TEST(AllOrNone, NoOutputIsAnInputOrAnotherOutput) {
       {"a copy named after the sheet",
        {{"sheet.csv", sheet}, {"a.h", "$OUTPUT_NAME:../sheet.csv$\n$ID_LIST$\n"}},
        {"-o", "out", "--replace", "a.h", "sheet.csv"},
-       "Error: Failed to write file: out" + sep() + "../sheet.csv\n"
-       "Error: It is the sheet of this run: sheet.csv\n"},
+       "Error: Failed to write file: out" + sep() +
+           "../sheet.csv\n"
+           "Error: It is the sheet of this run: sheet.csv\n"},
       {"a copy named like the binary file",
        {{"messages.csv", sheet}, {"a.h", "$OUTPUT_NAME:msg.bin$\n$ID_LIST$\n"}},
        {"--replace", "a.h", "messages.csv"},
@@ -335,8 +340,9 @@ TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
   box.limitTime(20);
   const auto run = box.run({"--replace", "/dev/zero", "messages.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error: Failed to read file: /dev/zero\n"
-                     "Error: It is a device, not a regular file.\n");
+  EXPECT_EQ(run.err,
+            "Error: Failed to read file: /dev/zero\n"
+            "Error: /dev/zero: a device, not a regular file\n");
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 
@@ -464,14 +470,16 @@ TEST(Depfile, NamesEveryOutputAndEveryInputAndIsWrittenOnEverySuccess) {
   box.write("my sheet #1$.csv", "id,en\r\nHELLO,Hi\r\n");
   box.write("a b.h", "$ID_LIST$\n");
   box.write("c.h", "$OUTPUT_NAME:c#d.h$\n$LANGUAGE_LIST$\n");
-  const std::vector<std::string> args = {"-o", "out dir", "--replace", "a b.h", "--replace", "c.h",
-                                         "--depfile", "deps.d", "my sheet #1$.csv"};
+  const std::vector<std::string> args = {"-o",        "out dir",   "--replace",
+                                         "a b.h",     "--replace", "c.h",
+                                         "--depfile", "deps.d",    "my sheet #1$.csv"};
   const auto run = box.run(args);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find(nl("Output dependency file: deps.d\n")), std::string::npos);
   const Rule rule = readRule(box.read("deps.d"));
   const std::string dir = "out dir" + sep();
-  EXPECT_EQ(rule.targets, (std::vector<std::string>{dir + "msg.bin", dir + "a b.h", dir + "c#d.h"}));
+  EXPECT_EQ(rule.targets,
+            (std::vector<std::string>{dir + "msg.bin", dir + "a b.h", dir + "c#d.h"}));
   EXPECT_EQ(rule.prerequisites, (std::vector<std::string>{"my sheet #1$.csv", "a b.h", "c.h"}));
 
   // Written again when nothing else is, so that make sees the step done.
@@ -490,9 +498,10 @@ TEST(Depfile, APathWithALineBreakFailsTheRun) {
   box.write("two\nlines.csv", "id,en\r\nHELLO,Hi\r\n");
   const auto run = box.run({"--depfile", "deps.d", "two\nlines.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error: Failed to output dependency file: deps.d\n"
-                     "Error: A path with a line break cannot be listed in the dependency file: "
-                     "two\nlines.csv\n");
+  EXPECT_EQ(run.err,
+            "Error: Failed to output dependency file: deps.d\n"
+            "Error: A path with a line break cannot be listed in the dependency file: "
+            "two\nlines.csv\n");
   EXPECT_EQ(box.files(), (std::vector<std::string>{"two\nlines.csv"}));
 }
 

@@ -74,13 +74,6 @@ void place(const Sandbox& box, const std::string& name, const Fixture& fixture) 
   if (fixture.kind == Fixture::Fifo) box.mkfifo(name);
 }
 
-// The detail line that says why a fixture is no input.
-std::string kindLine(const Fixture& fixture) {
-  if (fixture.kind == Fixture::Directory) return "Error: It is a directory, not a regular file.\n";
-  if (fixture.kind == Fixture::Fifo) return "Error: It is a named pipe, not a regular file.\n";
-  return "";
-}
-
 // Named pipes are a POSIX thing; Wine shows them as something else.
 bool skipped(const Fixture& fixture) { return fixture.kind == Fixture::Fifo && onWindows(); }
 
@@ -91,30 +84,54 @@ std::string utf16le(const std::string& ascii) {
 }
 
 TEST(BadInput, SheetsThatAreNotWellFormedTextOrCsv) {
+  // Each failure is followed by where and why: the place of the first fault with its cell,
+  // and for a sheet that is not UTF-8 a hint on its encoding.
   struct Case {
     const char* what;
     Fixture sheet;
+    std::string detail;
   };
+  const std::string shiftJis =
+      "Error: the sheet reads as Shift_JIS: save it as UTF-8, or pass --sheet-encoding "
+      "shift_jis\n";
+  const std::string encoding =
+      "Error: a sheet must be UTF-8, or UTF-16 or UTF-32 with a byte order mark\n";
+  const std::string afterQuote =
+      "text after the closing quote; a quote inside quotes is written as two quotes";
+  const std::string loneCr = "a CR without an LF after it; records end with CR LF or LF";
   const Case cases[] = {
       // "こんにちは" in Shift_JIS: lead bytes 0x82 are UTF-8 continuation bytes.
-      {"Shift_JIS", file("id,en,ja\r\nHELLO,Hello,\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n")},
+      {"Shift_JIS", file("id,en,ja\r\nHELLO,Hello,\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n"),
+       "Error: sheet.csv:2:13: ill-formed UTF-8: bytes 82 (cell C2, ja)\n" + shiftJis},
       // "été" in Latin-1: 0xE9 opens a three-byte sequence that 't' does not continue.
-      {"Latin-1", file("id,en,fr\r\nSUMMER,Summer,\xE9t\xE9\r\n")},
-      {"an encoded surrogate in a cell", file("id,en\r\nHELLO,H\xED\xA0\x80i\r\nBYE,Bye\r\n")},
-      {"an overlong form in a quoted cell", file("id,en\r\nHELLO,\"a,\xC0\xAF\"\r\n")},
-      {"a sequence cut off by the end of the file", file("id,en\r\nHELLO,\xE3\x81")},
-      {"UTF-16 of odd length", file("\xFF\xFE" + utf16le("id,en\r\nHELLO,Hi") + "!")},
+      {"Latin-1", file("id,en,fr\r\nSUMMER,Summer,\xE9t\xE9\r\n"),
+       "Error: sheet.csv:2:15: ill-formed UTF-8: bytes E9 (cell C2, fr)\n" + encoding},
+      {"an encoded surrogate in a cell", file("id,en\r\nHELLO,H\xED\xA0\x80i\r\nBYE,Bye\r\n"),
+       "Error: sheet.csv:2:8: ill-formed UTF-8: bytes ED (cell B2, en)\n" + encoding},
+      {"an overlong form in a quoted cell", file("id,en\r\nHELLO,\"a,\xC0\xAF\"\r\n"),
+       "Error: sheet.csv:2:10: ill-formed UTF-8: bytes C0 (cell B2, en)\n" + shiftJis},
+      {"a sequence cut off by the end of the file", file("id,en\r\nHELLO,\xE3\x81"),
+       "Error: sheet.csv:2:7: ill-formed UTF-8: bytes E3 81 (cell B2, en)\n" + shiftJis},
+      {"UTF-16 of odd length", file("\xFF\xFE" + utf16le("id,en\r\nHELLO,Hi") + "!"),
+       "Error: sheet.csv:2:9: ill-formed UTF-16LE: bytes 21 (cell B2, en)\n"},
       {"UTF-16 with a lone high surrogate",
-       file("\xFF\xFE" + utf16le("id,en\r\nHELLO,") + std::string("\x3D\xD8", 2) + utf16le("x"))},
-      {"an unterminated quote", file("id,en\r\nHELLO,\"Hi\r\nBYE,Bye\r\n")},
-      {"a stray character after a closing quote", file("id,en\r\nHELLO,\"Hi\"!\r\n")},
-      {"a space after a closing quote", file("id,en\r\nHELLO,\"Hi\" \r\n")},
-      {"a lone CR", file("id,en\r\nHELLO,Hi\rBYE,Bye\r\n")},
-      {"a CR right after a closing quote", file("id,en\r\nHELLO,\"Hi\"\rBYE,Bye\r\n")},
-      {"a PNG image", file(kPng)},
-      {"a directory", kDirectory},
-      {"a named pipe", kFifo},
-      {"a missing file", kMissing},
+       file("\xFF\xFE" + utf16le("id,en\r\nHELLO,") + std::string("\x3D\xD8", 2) + utf16le("x")),
+       "Error: sheet.csv:2:7: ill-formed UTF-16LE: bytes 3D D8 (cell B2, en)\n"},
+      {"an unterminated quote", file("id,en\r\nHELLO,\"Hi\r\nBYE,Bye\r\n"),
+       "Error: sheet.csv:2:7: this quote is never closed (cell B2, en)\n"},
+      {"a stray character after a closing quote", file("id,en\r\nHELLO,\"Hi\"!\r\n"),
+       "Error: sheet.csv:2:11: " + afterQuote + " (cell B2, en)\n"},
+      {"a space after a closing quote", file("id,en\r\nHELLO,\"Hi\" \r\n"),
+       "Error: sheet.csv:2:11: " + afterQuote + " (cell B2, en)\n"},
+      {"a lone CR", file("id,en\r\nHELLO,Hi\rBYE,Bye\r\n"),
+       "Error: sheet.csv:2:9: " + loneCr + " (cell B2, en)\n"},
+      {"a CR right after a closing quote", file("id,en\r\nHELLO,\"Hi\"\rBYE,Bye\r\n"),
+       "Error: sheet.csv:2:11: " + loneCr + " (cell B2, en)\n"},
+      {"a PNG image", file(kPng),
+       "Error: sheet.csv:1:1: ill-formed UTF-8: bytes 89 (cell A1)\n" + encoding},
+      {"a directory", kDirectory, "Error: sheet.csv: is a directory\n"},
+      {"a named pipe", kFifo, "Error: sheet.csv: a named pipe, not a regular file\n"},
+      {"a missing file", kMissing, "Error: sheet.csv: no such file or directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const Case& c : cases) {
@@ -130,7 +147,7 @@ TEST(BadInput, SheetsThatAreNotWellFormedTextOrCsv) {
       const auto run = box.run(args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, output.binary ? nl(kSeedLine) : "");
-      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sheet.csv\n" + kindLine(c.sheet)));
+      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sheet.csv\n" + c.detail));
       EXPECT_EQ(snapshot(box), before);
     }
   }
@@ -150,7 +167,10 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
   // no usable glyph, and the texts fail character by character.
   const std::string noGlyphs =
       "Error: Unregistered character detected.: H (U+0048)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
       "Error: Unregistered character detected.: i (U+0069)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
+      "Error: characters missing from the font: H (U+0048) x1, i (U+0069) x1\n"
       "Error: Failed to build message pool.\n";
   const Case cases[] = {
       {"empty", file(""), notMetrics + failed},
@@ -162,9 +182,9 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
        noGlyphs},
       {"revision 2", file(metrics(2, 2, {'H', 'i'})), revision + failed},
       {"another magic (a PNG image)", file(kPng), notMetrics + failed},
-      {"a directory", kDirectory, failed},
-      {"a named pipe", kFifo, failed},
-      {"a missing file", kMissing, failed},
+      {"a directory", kDirectory, failed + "Error: font.bin: is a directory\n"},
+      {"a named pipe", kFifo, failed + "Error: font.bin: a named pipe, not a regular file\n"},
+      {"a missing file", kMissing, failed + "Error: font.bin: no such file or directory\n"},
   };
   for (const Case& c : cases) {
     if (skipped(c.font)) continue;
@@ -178,7 +198,7 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
     const auto run = box.run({"-m", "font.bin", "messages.csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Using metrics file: font.bin\n"));
-    EXPECT_EQ(run.err, nl(c.err + kindLine(c.font)));
+    EXPECT_EQ(run.err, nl(c.err));
     EXPECT_EQ(snapshot(box), before);
   }
 }
@@ -209,9 +229,12 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
     const char* err;
   };
   const Case cases[] = {
-      {"a missing file", kMissing, "Error: Failed to read file: app.h\n"},
-      {"a directory", kDirectory, "Error: Failed to read file: app.h\n"},
-      {"a named pipe", kFifo, "Error: Failed to read file: app.h\n"},
+      {"a missing file", kMissing,
+       "Error: Failed to read file: app.h\nError: app.h: no such file or directory\n"},
+      {"a directory", kDirectory,
+       "Error: Failed to read file: app.h\nError: app.h: is a directory\n"},
+      {"a named pipe", kFifo,
+       "Error: Failed to read file: app.h\nError: app.h: a named pipe, not a regular file\n"},
       // The output name is already known when the parse stops, yet nothing is created.
       {"an unknown command", file("#pragma once\n$OUTPUT_NAME:copy.h$\n$IF:TRUE$\n$FOO:x$\n"),
        "Error: app.h: 4: Unknown command name: FOO\n"},
@@ -234,7 +257,7 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
       EXPECT_EQ(run.out, output.binary
                              ? nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n")
                              : "");
-      EXPECT_EQ(run.err, nl(c.err + kindLine(c.header)));
+      EXPECT_EQ(run.err, nl(c.err));
       EXPECT_EQ(snapshot(box), expected);
       EXPECT_FALSE(box.exists("copy.h"));
     }

@@ -30,11 +30,13 @@ TEST(BinaryErrors, UnreadableSheets) {
   struct Case {
     const char* what;
     const char* input;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", "missing.csv"},
-      {"a directory", "folder"},
-      {"malformed CSV (a lone CR)", "bad.csv"},
+      {"missing file", "missing.csv", "missing.csv: no such file or directory"},
+      {"a directory", "folder", "folder: is a directory"},
+      {"malformed CSV (a lone CR)", "bad.csv",
+       "bad.csv:1:6: a CR without an LF after it; records end with CR LF or LF (cell B1)"},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -43,9 +45,8 @@ TEST(BinaryErrors, UnreadableSheets) {
     const auto run = box.run({c.input});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, nl(kSeedLine)) << c.what;
-    const std::string detail =
-        std::string(c.input) == "folder" ? "Error: It is a directory, not a regular file.\n" : "";
-    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) + "\n" + detail))
+    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) +
+                          "\nError: " + c.reason + "\n"))
         << c.what;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"bad.csv"})) << c.what;
   }
@@ -56,10 +57,14 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
     const char* what;
     std::vector<std::string> args;
     std::string shown;
+    const char* reason;
   };
   const Case cases[] = {
-      {"output directory missing", {"-o", "nowhere"}, "nowhere" + sep() + "msg.bin"},
-      {"path is a directory", {}, "./msg.bin"},
+      {"output directory missing",
+       {"-o", "nowhere"},
+       "nowhere" + sep() + "msg.bin",
+       "no such file or directory"},
+      {"path is a directory", {}, "./msg.bin", "is a directory"},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -71,7 +76,9 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: " + c.shown + "\n"))
         << c.what;
-    EXPECT_EQ(run.err, nl("Error: Failed to output binary file: " + c.shown + "\n")) << c.what;
+    EXPECT_EQ(run.err, nl("Error: Failed to output binary file: " + c.shown +
+                          "\nError: " + c.shown + ": " + c.reason + "\n"))
+        << c.what;
     EXPECT_FALSE(box.exists("nowhere")) << c.what;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.what;
   }
@@ -149,16 +156,11 @@ std::vector<WriteErrorCase> writeErrorCases() {
   const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
   const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
   return {
-      {"msg.bin",
-       sheetWithLongText(),
-       kSeedLine + binaryLine,
+      {"msg.bin", sheetWithLongText(), kSeedLine + binaryLine,
        "Error: Failed to output binary file: ./msg.bin\n"},
-      {"msg_id_hash.inc",
-       sheetWithLongIdentifiers(),
-       kSeedLine + binaryLine + identifierLine,
+      {"msg_id_hash.inc", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
        "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n"},
-      {"msg_lang_hash.inc",
-       sheetWithLongLanguageNames(),
+      {"msg_lang_hash.inc", sheetWithLongLanguageNames(),
        kSeedLine + binaryLine + identifierLine + languageLine,
        "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"},
   };
@@ -171,7 +173,8 @@ TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
     const auto run = box.run({"messages.csv"}, {}, 1000);
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n"))
+        << c.failing;
     // A failed run puts none of its outputs in place, and leaves no temporary file.
     EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.failing;
   }
@@ -186,7 +189,8 @@ TEST(BinaryErrors, AFullDiskFailsTheRun) {
     const auto run = box.run({"messages.csv"});
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": no space left on the device\n"))
+        << c.failing;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.failing;
   }
 }

@@ -235,8 +235,8 @@ Run Sandbox::run(const std::vector<std::string>& args, const std::vector<std::st
   return execute(argv, environment, fileSizeLimit);
 }
 
-Run Sandbox::runAndSignal(const std::vector<std::string>& args,
-                          const std::function<bool()>& ready, int signalNumber) const {
+Run Sandbox::runAndSignal(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                          int signalNumber) const {
   std::vector<std::string> argv = {executable().string()};
   argv.insert(argv.end(), args.begin(), args.end());
   return execute(argv, childEnvironment({}, false), 0, &ready, signalNumber);
@@ -303,9 +303,8 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
 
   // Read both pipes while the tool runs, so that neither fills up and blocks it. The end of
   // the run is the child's exit, not the pipes' end: a server Wine starts may hold them open.
-  const auto deadline =
-      std::chrono::steady_clock::now() +
-      (timeLimit_ > 0 ? std::chrono::seconds(timeLimit_) : kRunTimeout);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        (timeLimit_ > 0 ? std::chrono::seconds(timeLimit_) : kRunTimeout);
   bool signalled = ready == nullptr;
   bool outOpen = true;
   bool errOpen = true;
@@ -344,6 +343,8 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
 }
 
 bool onWindows() { return environmentValue("KORVANE_TARGET") == "windows"; }
+
+std::string fileSizeLimitReason() { return onWindows() ? "Invalid argument" : "file too large"; }
 
 std::string nl(std::string_view text) {
   if (!onWindows()) return std::string(text);

@@ -210,19 +210,23 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing sheet",
        {"無い 表.csv"},
        lines({kSeedLine}),
-       "Error: Failed to read CSV file: 無い 表.csv\n"},
+       "Error: Failed to read CSV file: 無い 表.csv\n"
+       "Error: 無い 表.csv: no such file or directory\n"},
       {"missing sheet, source output",
        {"-s", "無い 表.csv"},
        "",
-       "Error: Failed to read CSV file: 無い 表.csv\n"},
+       "Error: Failed to read CSV file: 無い 表.csv\n"
+       "Error: 無い 表.csv: no such file or directory\n"},
       {"missing output directory",
        {"-o", "無い 先", "-p", kPrefix, kSheetName},
        lines({kSeedLine, "Output binary file: " + missingDirectory + ".bin"}),
-       "Error: Failed to output binary file: " + missingDirectory + ".bin\n"},
+       "Error: Failed to output binary file: " + missingDirectory + ".bin\n" +
+           "Error: " + missingDirectory + ".bin: no such file or directory\n"},
       {"missing output directory, source output",
        {"-s", "-o", "無い 先", "-p", kPrefix, kSheetName},
        "Output message identifier list: " + missingDirectory + "_id.inc\n",
-       "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n"},
+       "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n" +
+           "Error: " + missingDirectory + "_id.inc: no such file or directory\n"},
       {"metrics file that is not one",
        {"-m", kFontName, kSheetName},
        lines({kSeedLine, "Using metrics file: " + kFontName}),
@@ -231,7 +235,8 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing file to replace",
        {"--replace", kInputDirectory + "/無い.h", kSheetName},
        lines({kSeedLine, "Output binary file: ./msg.bin"}),
-       "Error: Failed to read file: " + kInputDirectory + "/無い.h\n"},
+       "Error: Failed to read file: " + kInputDirectory + "/無い.h\n" +
+           "Error: " + kInputDirectory + "/無い.h: no such file or directory\n"},
       {"unknown Japanese command",
        {"-s", "--replace", header, kSheetName},
        "",
@@ -288,7 +293,8 @@ TEST(Paths, JapaneseConsolesQuoteJapaneseNames) {
     const auto failed = box.run({"-s", "無い 表.csv"}, env);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err,
-              nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n"));
+              nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n" +
+                 "Error: " + shown("無い 表.csv: ファイルまたはディレクトリがありません") + "\n"));
   }
 }
 

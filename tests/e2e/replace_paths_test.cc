@@ -124,7 +124,8 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               nl(progress(output, base) + replaceLine("msg.h", "missing" + sep() + "msg.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\n"));
+    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\nError: missing" +
+                          sep() + "msg.h: no such file or directory\n"));
     EXPECT_FALSE(box.exists("missing"));
   }
 }
@@ -140,8 +141,7 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndWritesNoCopy) {
       {"unknown command", "$IF:FOO$\nok\n$NOPE:x$\n",
        "Error: b.h: 3: Unknown command name: NOPE\n"},
       {"empty output name", "$OUTPUT_NAME:$\n", "Error: b.h: 1: Output name was not specified.\n"},
-      {"unreadable", "",
-       "Error: Failed to read file: b.h\nError: It is a directory, not a regular file.\n"},
+      {"unreadable", "", "Error: Failed to read file: b.h\nError: b.h: is a directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const auto& c : cases) {
@@ -182,7 +182,9 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRun) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./full.h")));
-    EXPECT_EQ(run.err, "Error: Failed to write file: ./full.h\n");
+    EXPECT_EQ(
+        run.err,
+        "Error: Failed to write file: ./full.h\nError: ./full.h: no space left on the device\n");
     // A device is written through the link as it stands; the link stays.
     EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
@@ -201,7 +203,8 @@ TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}), {}, 64 * 1024);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./big.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to write file: ./big.h\n"));
+    EXPECT_EQ(run.err,
+              nl("Error: Failed to write file: ./big.h\nError: ./big.h: " + fileSizeLimitReason() + "\n"));
     EXPECT_FALSE(box.exists("big.h"));
   }
 }

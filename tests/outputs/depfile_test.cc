@@ -23,9 +23,9 @@ TEST(RuleWord, SyntaxCharactersAreEscaped) {
       {"a:b.h", "a\\:b.h"},
       {"C:\\sheets\\a.csv", "C:\\sheets\\a.csv"},  // a drive's colon stays
       {"C:/sheets/a.csv", "C:/sheets/a.csv"},
-      {"x\\ y", "x\\\\\\ y"},    // the backslash before an escaped space is doubled
+      {"x\\ y", "x\\\\\\ y"},      // the backslash before an escaped space is doubled
       {"x\\\\#", "x\\\\\\\\\\#"},  // two of them before '#'
-      {"dir\\", "dir\\\\"},      // a last backslash would join the line end
+      {"dir\\", "dir\\\\"},        // a last backslash would join the line end
       {"\xE3\x81\x82.csv", "\xE3\x81\x82.csv"},
   };
   for (const Case& c : cases) {

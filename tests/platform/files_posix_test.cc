@@ -138,9 +138,9 @@ TEST(PosixPaths, OutputTargetsFollowLinksToTheFileWritten) {
     FileKind kind;
   };
   const Case cases[] = {
-      {"target", nullptr, FileKind::Regular},   {"link", "target", FileKind::Regular},
+      {"target", nullptr, FileKind::Regular},        {"link", "target", FileKind::Regular},
       {"link-to-link", "target", FileKind::Regular}, {"dangling", "nowhere", FileKind::Missing},
-      {"missing", nullptr, FileKind::Missing},  {"fifo", nullptr, FileKind::Fifo},
+      {"missing", nullptr, FileKind::Missing},       {"fifo", nullptr, FileKind::Fifo},
       {"dir", nullptr, FileKind::Directory},
   };
   for (const Case& c : cases) {
@@ -171,12 +171,9 @@ TEST(PosixFile, AComparingStreamWritesOnlyWhenItsBytesDiffer) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"the same", earlier},
-      {"differs at the start", early},
-      {"differs near the end", late},
-      {"shorter", earlier.substr(0, earlier.size() - 1)},
-      {"longer", earlier + "x"},
-      {"empty", ""},
+      {"the same", earlier},          {"differs at the start", early},
+      {"differs near the end", late}, {"shorter", earlier.substr(0, earlier.size() - 1)},
+      {"longer", earlier + "x"},      {"empty", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
