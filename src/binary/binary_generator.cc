@@ -1,10 +1,12 @@
 // The binary output's run: tables, pools, the binary message file, then the hash lists or
-// the replacement passes. Each step reports its own failure and ends the run.
+// the replacement passes. Each step reports its own failure and ends the run; the files are
+// written as outputs of the run, which the caller puts in place only when all succeeded.
 
 #include "binary/binary_generator.h"
 
 #include <new>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
@@ -43,31 +45,43 @@ void reportPath(int message, const std::filesystem::path& path, bool error) {
 
 }  // namespace
 
-bool BinaryGenerator::generate(const Options& options) {
+bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   hashSeed = options.hashSeed;
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
+  // Every file the run reads is noted before it is read: no output may be put in its place.
+  outputs.addInput(InputRole::Sheet, options.inputFile);
+  if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
   if (!withinMemory([&] { return loadTables(options.inputFile); })) {
     if (unloadedSheet_ != nullptr) {
       reportSheetFailure(*unloadedSheet_, options.inputFile);
     } else {
       reportPath(kMsgReadCsvFailed, options.inputFile, true);
     }
+    reportInputKind(options.inputFile);
     return false;
   }
+  if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
   // stops here, before any file is written; the user picks another seed.
-  if (!reportCollisions()) return false;
+  if (!reportCollisions(options.inputFile)) return false;
 
   if (options.metricsFile.empty()) {
+    // The matrix holds every text the plain pool reads, and nothing is reported by cell
+    // from here on: the cells' table, as large as the matrix for short texts, goes now
+    // rather than at the peak of the run's memory.
+    if (sheet_ != nullptr) sheet_->releaseCells();
     if (!buildMessagePool()) {
       printError(getMessage(kMsgBuildMessagePoolFailed));
       return false;
     }
   } else {
     reportPath(kMsgUsingMetrics, options.metricsFile, false);
+    clearLastFileError();
     if (!readFontMetrics(options.metricsFile)) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
+      printFileError(options.metricsFile, lastFileError());
+      reportInputKind(options.metricsFile);
       return false;
     }
     if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
@@ -85,8 +99,10 @@ bool BinaryGenerator::generate(const Options& options) {
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
-  if (!writeBinaryFile(binaryName)) {
+  clearLastFileError();
+  if (!writeBinaryFile(outputs, binaryName)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
+    printFileError(binaryName, lastFileError());
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
@@ -96,21 +112,26 @@ bool BinaryGenerator::generate(const Options& options) {
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
     reportPath(kMsgOutputIdentifierList, identifierName, false);
-    if (!writeHashList(identifierName, identifiers)) {
+    clearLastFileError();
+    if (!writeHashList(outputs, identifierName, identifiers, kMsgOutputIdentifierHashFailed)) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
+      printFileError(identifierName, lastFileError());
       return false;
     }
     const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
-    if (!writeHashList(languageName, languages)) {
+    clearLastFileError();
+    if (!writeHashList(outputs, languageName, languages, kMsgOutputLanguageHashFailed)) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
+      printFileError(languageName, lastFileError());
       return false;
     }
     return true;
   }
 
   // With files to replace, their commands give the hash lines instead of the two lists.
-  return replaceFiles(*this, options.replaceFiles, options.outputDirectory, true, false, indexed);
+  return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true, false,
+                      indexed);
 }
 
 }  // namespace korvane

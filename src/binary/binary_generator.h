@@ -11,6 +11,7 @@
 
 #include "binary/font_metrics.h"
 #include "options/options.h"
+#include "outputs/output_set.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 
@@ -73,18 +74,23 @@ using PoolBytes = std::vector<uint8_t, FillLaterAllocator<uint8_t>>;
 // hash list include files and of their replace commands.
 void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent);
 
+struct Unstorable;
+
 class BinaryGenerator : public TextReplaceCommandProcessor {
  public:
   BinaryGenerator() = default;
 
-  // Runs the whole binary output; false after a failure it has reported.
-  bool generate(const Options& options);
+  // Runs the whole binary output into `outputs` (which the caller commits); false after a
+  // failure it has reported.
+  bool generate(const Options& options, OutputSet& outputs);
 
   // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
   bool loadTables(const std::filesystem::path& inputPath);
   // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
-  bool reportCollisions() const;
+  // Given the sheet's path, it also places both rows of each pair in the sheet and names a
+  // seed that parts every pair of different texts.
+  bool reportCollisions(const std::filesystem::path& sheetPath = {}) const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);
   // The glyph table as the indexed pool searches it.
@@ -107,10 +113,13 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool writeMessagePool(File& out) const;
   // Builds the offset of every (identifier, language) text.
   bool buildOffsetPool();
-  // Writes the binary message file; false when it cannot be written whole.
-  bool writeBinaryFile(const std::filesystem::path& path);
-  // Writes one hash list include file; false when it cannot be written whole.
-  bool writeHashList(const std::filesystem::path& path, const std::vector<HashedName>& entries);
+  // Writes the binary message file as an output of `outputs`; false when it cannot be
+  // written whole.
+  bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path);
+  // Writes one hash list include file as an output of `outputs`, reported by `failure` if
+  // it cannot be put in place; false when it cannot be written whole.
+  bool writeHashList(OutputSet& outputs, const std::filesystem::path& path,
+                     const std::vector<HashedName>& entries, int failure);
 
   // Writes the hash lines of an identifier or language list command; warns about others.
   bool processCommand(File& out, const TextReplaceCommand& command,
@@ -132,6 +141,10 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:
+  // Prints a message for each character the indexed pool could not store; with the sheet
+  // at hand, each is followed by its place, and the unregistered ones by a summary.
+  void reportUnstorable(const std::vector<Unstorable>& found) const;
+
   // Offsets and the pool's size are stored in 32 bits.
   static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
   // The sheet the text views point into, held until the message pool is built; held by
@@ -140,6 +153,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<TextColumn> retiredTexts_;  // see retireTexts
   // A sheet that failed to load, held for the lines that say why.
   std::unique_ptr<CsvTable> unloadedSheet_;
+  std::string sheetName_;  // the sheet's path as messages show it
 };
 
 }  // namespace korvane

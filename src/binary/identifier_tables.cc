@@ -7,8 +7,11 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
+#include "binary/seed_search.h"
 #include "console/messages.h"
+#include "platform/platform.h"
 #include "platform/prefetch.h"
+#include "sheet/sheet_locator.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -164,26 +167,64 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
     }
   });
 
-  // The matrix holds every text the run reads; the cells' table, as large as the matrix
-  // for short texts, goes now rather than at the peak of the run's memory.
-  sheet->releaseCells();
   sheet_ = std::move(sheet);
+  sheetName_ = pathToUtf8(inputPath);
   languages = std::move(languageTable);
   identifiers = std::move(identifierTable);
   texts = std::move(matrix);
   return true;
 }
 
-bool BinaryGenerator::reportCollisions() const {
-  bool unique = true;
+bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
+  std::vector<size_t> pairs;  // the first entry of each adjacent pair of equal hashes
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
-    if (identifiers[k].hash != identifiers[k + 1].hash) continue;
-    printError(getMessage(kMsgHashCollision,
-                          {argString(identifiers[k].name), argString(identifiers[k + 1].name),
-                           argUInt(identifiers[k].hash)}));
-    unique = false;
+    if (identifiers[k].hash == identifiers[k + 1].hash) pairs.push_back(k);
   }
-  return unique;
+  if (pairs.empty()) return true;
+  // Both rows of every pair, placed in one walk over the sheet.
+  std::vector<CellIndex> cells;
+  for (size_t k : pairs) {
+    cells.push_back({identifiers[k].index, 0});
+    cells.push_back({identifiers[k + 1].index, 0});
+  }
+  std::vector<SheetPlace> places;
+  const bool located = !sheetPath.empty() && sheet_ != nullptr;
+  if (located) sheet_->locateCells(cells, places);
+  const std::string file = pathToUtf8(sheetPath);
+  bool sameText = false;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const HashedName& first = identifiers[pairs[p]];
+    const HashedName& second = identifiers[pairs[p] + 1];
+    printError(getMessage(kMsgHashCollision, {argString(first.name), argString(second.name),
+                                              argUInt(first.hash)}));
+    // One text on two rows is a duplicate, which no seed can part: left to its own report.
+    if (first.name == second.name) {
+      sameText = true;
+      continue;
+    }
+    if (!located) continue;
+    for (size_t side = 0; side < 2; ++side) {
+      const HashedName& entry = side == 0 ? first : second;
+      const std::string reason =
+          withCell(messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)}),
+                   cells[2 * p + side], sheet_->cell(0, 0));
+      printError(locatedLine(file, places[2 * p + side], reason));
+    }
+  }
+  if (!located || sameText) return false;
+  // A bounded search upward from the seed in use; each step hashes the whole table.
+  constexpr uint32_t kSeedTries = 1000;
+  std::vector<std::string_view> names;
+  names.reserve(identifiers.size());
+  for (const HashedName& entry : identifiers) names.push_back(entry.name);
+  uint32_t seed = 0;
+  if (findResolvingSeed(names, hashSeed, kSeedTries, seed)) {
+    printError(getMessage(kMsgSeedResolves, {argUInt(seed)}));
+  } else {
+    printError(getMessage(kMsgNoSeedResolves,
+                          {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
+  }
+  return false;
 }
 
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include "binary/indexed_pool.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,19 @@
 #include "binary/text_pieces.h"
 #include "console/messages.h"
 #include "platform/prefetch.h"
+#include "sheet/sheet_locator.h"
 #include "tasks/tasks.h"
 #include "text/decode.h"
 
 namespace korvane {
+
+// A character that could not be stored, where it stands.
+struct Unstorable {
+  int message;  // the message that reports it
+  uint32_t character;
+  CellIndex cell;
+  size_t identifier;  // its entry in the identifier table
+};
 
 namespace {
 
@@ -91,12 +101,6 @@ std::vector<uint16_t> answerTable(const GlyphTable& glyphs) {
   return answers;
 }
 
-// A character that cannot be stored, as its report names it.
-struct Unstorable {
-  uint32_t codePoint;
-  bool missing;  // no record at all, rather than one at a position no unit can name
-};
-
 // Encodes texts one after the other into the room of `capacity` units at `out`, reusing
 // its working buffers so that a text costs no allocation of its own; characters are looked
 // up in `answers` (see answerTable) when there is one, else searched for.
@@ -105,8 +109,9 @@ class Encoder {
   Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out, uint64_t capacity)
       : glyphs_(glyphs), answers_(answers), out_(out), capacity_(capacity) {}
 
-  // Encodes the text and its end code; notes each character that cannot be stored.
-  void encode(std::string_view text) {
+  // Encodes the text and its end code; notes each character that cannot be stored as
+  // standing in `cell` of `identifier`.
+  void encode(std::string_view text, const CellIndex& cell, size_t identifier) {
     queue_.clear();
     queueHead_ = 0;
     std::string_view decoded = text;
@@ -146,7 +151,9 @@ class Encoder {
       } else if (answer == kAnswerEnd) {
         break;
       } else {
-        unstorable.push_back({c, answer == kAnswerMissing});
+        const int message =
+            answer == kAnswerMissing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+        unstorable.push_back({message, c, cell, identifier});
       }
     }
     unit(kIndexedEndOfText);
@@ -213,7 +220,45 @@ class Encoder {
   size_t queueHead_ = 0;
 };
 
+std::string characterText(uint32_t c) {
+  std::string text;
+  appendUtf8(text, c);
+  return text;
+}
+
 }  // namespace
+
+void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) const {
+  // Placed in one walk over the sheet, and only when the sheet is there to be walked.
+  std::vector<SheetPlace> places;
+  const bool located = sheet_ != nullptr;
+  if (located) {
+    std::vector<CellIndex> cells;
+    cells.reserve(found.size());
+    for (const Unstorable& u : found) cells.push_back(u.cell);
+    sheet_->locateCells(cells, places);
+  }
+  std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
+  for (size_t k = 0; k < found.size(); ++k) {
+    const Unstorable& u = found[k];
+    printError(
+        getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
+    if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
+    if (!located) continue;
+    const std::string reason =
+        withCell(messageText(kMsgCharacterInText, {argString(identifiers[u.identifier].name)}),
+                 u.cell, sheet_->cell(0, u.cell.column));
+    printError(locatedLine(sheetName_, places[k], reason));
+  }
+  if (!located || missing.empty()) return;
+  std::string list;
+  for (const auto& [c, count] : missing) {
+    if (!list.empty()) list += ", ";
+    list += messageText(kMsgMissingCharacter,
+                        {argString(characterText(c)), argUInt(c), argUInt(count)});
+  }
+  printError(getMessage(kMsgMissingCharacters, {argString(list)}));
+}
 
 PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
   PlaceholderCode code;
@@ -239,7 +284,8 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
   const size_t pieces = cut.count();
   const size_t threads = taskThreadCount();
-  // Calls encode(text) for every stored text of piece k, in pool order.
+  // Calls encode(text, language, identifier) for every stored text of piece k, in pool
+  // order.
   auto forEachStored = [&](size_t k, auto&& encode) {
     for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
       const TextSpan span = cut.spans[s];
@@ -247,7 +293,7 @@ bool BinaryGenerator::buildIndexedMessagePool() {
       for (size_t i = span.from; i < span.to; ++i) {
         // The texts lie scattered over the sheet: each is asked for well before its turn.
         if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
-        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i]);
+        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i], span.language, i);
       }
     }
   };
@@ -277,27 +323,28 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   std::vector<uint8_t> overflowed(pieces, 0);
   runTasks(pieces, threads, [&](size_t k) {
     Encoder encoder(table, lookup, pool.data() + 2 * room[k], room[k + 1] - room[k]);
-    forEachStored(k, [&](MessageText& text) {
+    forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
       text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
-      encoder.encode(text.text());
+      const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
+                           l < languages.size() ? languages[l].index : 0};
+      encoder.encode(text.text(), cell, i);
     });
     start[k + 1] = encoder.units;
     overflowed[k] = encoder.overflowed ? 1 : 0;
     unstorable[k] = std::move(encoder.unstorable);
   });
-  // Every unstorable character is reported before the step fails.
-  bool stored = true;
-  std::string shown;
-  for (const std::vector<Unstorable>& found : unstorable) {
-    for (const Unstorable& u : found) {
-      shown.clear();
-      appendUtf8(shown, u.codePoint);
-      const int message = u.missing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
-      printError(getMessage(message, {argString(shown), argUInt(u.codePoint)}));
-      stored = false;
+  // Every unstorable character is reported, in pool order, before the step fails.
+  size_t unstorableCount = 0;
+  for (const std::vector<Unstorable>& found : unstorable) unstorableCount += found.size();
+  if (unstorableCount != 0) {
+    std::vector<Unstorable> all;
+    all.reserve(unstorableCount);
+    for (const std::vector<Unstorable>& found : unstorable) {
+      all.insert(all.end(), found.begin(), found.end());
     }
+    reportUnstorable(all);
+    return false;
   }
-  if (!stored) return false;
   // A piece that outgrew its room would mean a text of more units than bytes: refused
   // rather than stored wrong.
   for (uint8_t piece : overflowed) {
@@ -315,8 +362,9 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   }
   pool.resize(static_cast<size_t>(2 * start[pieces]));
   runTasks(pieces, threads, [&](size_t k) {
-    forEachStored(k,
-                  [&](MessageText& text) { text.offset += static_cast<uint32_t>(2 * start[k]); });
+    forEachStored(k, [&](MessageText& text, size_t, size_t) {
+      text.offset += static_cast<uint32_t>(2 * start[k]);
+    });
   });
   // The shared texts take their offsets once every first-language text has its own.
   runTasks(pieces, threads, [&](size_t k) {

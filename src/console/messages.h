@@ -78,12 +78,37 @@ enum MessageId : int {
   kMsgErrorNameTooLong = 58,
   kMsgErrorNotRegular = 59,
   kMsgErrorInputOutput = 60,
+  kMsgCollidingRow = 61,
+  kMsgSeedResolves = 62,
+  kMsgNoSeedResolves = 63,
+  kMsgNotAnOption = 64,
+  kMsgTwoInputFiles = 65,
+  kMsgHashSeedRest = 66,
+  kMsgCharacterInText = 67,
+  kMsgMissingCharacters = 68,
+  kMsgMissingCharacter = 69,
+  kMsgUnclosedCommand = 70,
+  kMsgNoLanguageColumn = 71,
+  kMsgSeparatorHint = 72,
 
   // Faults around the files (80 to 99).
+  kMsgIsTheSheet = 80,
+  kMsgIsTheMetricsFile = 81,
+  kMsgIsAFileToReplace = 82,
+  kMsgIsAnotherOutput = 83,
+  kMsgIsNamedPipe = 84,
+  kMsgIsSocket = 85,
+  kMsgIsDevice = 86,
+  kMsgSheetChanged = 88,
+  kMsgOutOfMemory = 89,
+  kMsgNotPutInPlace = 90,
 
   // The sheet's mistakes (100 to 139).
 
   // The application's build (140 to 159).
+  kMsgOutputDepfile = 140,
+  kMsgOutputDepfileFailed = 141,
+  kMsgDepfileLineBreak = 142,
 };
 
 // The console text of a message with its arguments, in the chosen language and converted

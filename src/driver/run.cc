@@ -1,11 +1,15 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <new>
 
 #include "binary/binary_generator.h"
 #include "console/messages.h"
 #include "console/version.h"
 #include "driver/command_line.h"
+#include "outputs/depfile.h"
+#include "outputs/output_set.h"
+#include "platform/standard_output.h"
 #include "source/source_generator.h"
 
 namespace korvane {
@@ -27,14 +31,26 @@ constexpr bool kFreeAtExit = false;
 #endif
 
 template <typename Generator>
-bool runGenerator(const Options& options) {
+bool runGenerator(const Options& options, OutputSet& outputs) {
   // The generator's tables, millions of entries for a large sheet, are left to the end of
   // the process, which takes them back at once: freeing them one by one would cost a good
-  // part of the run. Every file is closed by the time generate returns.
+  // part of the run. Every file is closed by the time generate returns, and no output may
+  // be put in place over an input, so nothing the generator still holds is in the way.
   auto* generator = new Generator;
-  const bool succeeded = generator->generate(options);
+  const bool succeeded = generator->generate(options, outputs);
   if (kFreeAtExit) delete generator;
   return succeeded;
+}
+
+// Runs the generator, then writes the dependency file and puts every output in place;
+// until then no file of the user's has changed, so a failure anywhere leaves them all.
+bool generateAll(const Options& options) {
+  OutputSet outputs;
+  const bool generated = options.sourceOutput ? runGenerator<SourceGenerator>(options, outputs)
+                                              : runGenerator<BinaryGenerator>(options, outputs);
+  if (!generated) return false;
+  if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
+  return outputs.commit();
 }
 
 }  // namespace
@@ -45,6 +61,7 @@ std::string versionLine() {
 }
 
 int runTool(const std::vector<std::string>& arguments) {
+  keepRunningWhenOutputCloses();
   chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;
@@ -59,12 +76,16 @@ int runTool(const std::vector<std::string>& arguments) {
   // The version line and the usage text above are what was asked for, so only the lines
   // of a run are silenced.
   quietInfo = options.quiet;
-  bool succeeded;
-  if (options.sourceOutput) {
-    if (!options.metricsFile.empty()) printWarning(getMessage(kMsgSourceNoIndexed));
-    succeeded = runGenerator<SourceGenerator>(options);
-  } else {
-    succeeded = runGenerator<BinaryGenerator>(options);
+  if (options.sourceOutput && !options.metricsFile.empty()) {
+    printWarning(getMessage(kMsgSourceNoIndexed));
+  }
+  bool succeeded = false;
+  try {
+    succeeded = generateAll(options);
+  } catch (const std::bad_alloc&) {
+    // Wherever memory ran out, the outputs are dropped with the set and the run fails with
+    // a word rather than ending without one.
+    printError(getMessage(kMsgOutOfMemory));
   }
   if (!succeeded) return 1;
   printInfo(getMessage(kMsgSucceeded));

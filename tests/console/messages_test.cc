@@ -199,6 +199,35 @@ TEST(Catalog, EveryJapaneseTextConvertsToShiftJis) {
   }
 }
 
+// The texts about faults around the files and about the dependency file, in both languages;
+// the Japanese ones convert for a Shift_JIS console.
+TEST(Catalog, FileFaultAndDependencyFileTexts) {
+  const ExpectedText texts[] = {
+      {80, "It is the sheet of this run: {}", "実行で読み込むシートです: {}"},
+      {81, "It is the metrics file of this run: {}", "実行で読み込むメトリクスファイルです: {}"},
+      {82, "It is a file to replace of this run: {}", "実行で読み込む置換ファイルです: {}"},
+      {83, "It is another output of this run: {}", "同じ実行の別の出力です: {}"},
+      {84, "a named pipe, not a regular file", "通常のファイルではなく名前付きパイプです"},
+      {85, "a socket, not a regular file", "通常のファイルではなくソケットです"},
+      {86, "a device, not a regular file", "通常のファイルではなくデバイスです"},
+      {88, "The sheet changed while it was read.", "シートが読み込み中に変更されました．"},
+      {89, "There is not enough memory.", "メモリが不足しています．"},
+      {90, "The new file could not take the place of the earlier one.",
+       "新しいファイルで以前のファイルを置き換えられませんでした．"},
+      {140, "Output dependency file: {}", "依存関係ファイルを出力: {}"},
+      {141, "Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"},
+      {142, "A path with a line break cannot be listed in the dependency file: {}",
+       "改行を含むパスは依存関係ファイルに書けません: {}"},
+  };
+  for (const ExpectedText& t : texts) {
+    EXPECT_EQ(getMessage(t.number, kArgs, false, 0), formatMessage(t.english, kArgs)) << t.number;
+    EXPECT_EQ(getMessage(t.number, kArgs, true, 0), formatMessage(t.japanese, kArgs)) << t.number;
+    const std::string utf8 = getMessage(t.number, kArgs, true, 65001);
+    std::string shiftJis;
+    EXPECT_TRUE(convertToShiftJis(utf8.data(), utf8.size(), shiftJis)) << t.number;
+  }
+}
+
 TEST(Catalog, ProcessWideLanguageChoice) {
   const int saved = japaneseMessages;
   japaneseMessages = 0;
@@ -225,6 +254,37 @@ TEST(PrintStyles, StreamsAndPrefixes) {
             "Error: Input file is not specified.\n"
             "Error: \xE5\x85\xA5\xE5\x8A\x9B\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x81"
             "\x8C\xE6\x9C\xAA\xE6\x8C\x87\xE5\xAE\x9A\xE3\x81\xA7\xE3\x81\x99\xEF\xBC\x8E\n");
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The detail lines (40 to 79): each number in use has both texts, and every character of
+// the Japanese one lies in the Shift_JIS table.
+TEST(Catalog, DetailLinesInBothLanguagesAndInShiftJis) {
+  const std::string invalid = "** INVALID MESSAGE **";
+  int used = 0;
+  for (int number = 40; number < 80; ++number) {
+    const std::string english = getMessage(number, kArgs, false, 65001);
+    const std::string japanese = getMessage(number, kArgs, true, 65001);
+    EXPECT_EQ(english == invalid, japanese == invalid) << number;
+    if (english == invalid) continue;
+    ++used;
+    std::string converted;
+    ASSERT_TRUE(convertToShiftJis(japanese.data(), japanese.size(), converted)) << number;
+    EXPECT_EQ(converted.find("??"), std::string::npos) << number;
+  }
+  EXPECT_GT(used, 0);
+  // The located form and the cell suffix compose in either language.
+  EXPECT_EQ(getMessage(kMsgLocated, {argString("m.csv"), argUInt(3), argUInt(7), argString("x")},
+                       true, 65001),
+            "m.csv:3:7: x");
+  EXPECT_EQ(getMessage(kMsgWithCell, {argString("x"), argString("C12"), argString("ja")}, true,
+                       65001),
+            "x (セル C12，ja)");
 }
 
 }  // namespace

@@ -124,12 +124,14 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               nl(progress(output, base) + replaceLine("msg.h", "missing" + sep() + "msg.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\n"));
+    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\nError: missing" +
+                          sep() + "msg.h: no such file or directory\n"));
     EXPECT_FALSE(box.exists("missing"));
   }
 }
 
-TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
+// A failed run puts none of its copies in place, not even those of the files before.
+TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndWritesNoCopy) {
   const struct {
     const char* name;
     const char* bad;  // the second file's bytes; "" for a directory in its place
@@ -139,7 +141,7 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
       {"unknown command", "$IF:FOO$\nok\n$NOPE:x$\n",
        "Error: b.h: 3: Unknown command name: NOPE\n"},
       {"empty output name", "$OUTPUT_NAME:$\n", "Error: b.h: 1: Output name was not specified.\n"},
-      {"unreadable", "", "Error: Failed to read file: b.h\n"},
+      {"unreadable", "", "Error: Failed to read file: b.h\nError: b.h: is a directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const auto& c : cases) {
@@ -158,13 +160,18 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("a.h", "./a.out.h")));
       EXPECT_EQ(run.err, nl(c.err));
-      EXPECT_EQ(box.read("a.out.h"), nl(kExpanded));
+      EXPECT_FALSE(box.exists("a.out.h"));
       EXPECT_FALSE(box.exists("c.out.h"));
+      // Nor a temporary file.
+      const std::vector<std::string> inputs =
+          *c.bad == '\0' ? std::vector<std::string>{"a.h", "c.h", "messages.csv"}
+                         : std::vector<std::string>{"a.h", "b.h", "c.h", "messages.csv"};
+      EXPECT_EQ(box.files(), inputs);
     }
   }
 }
 
-TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
+TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRun) {
   if (onWindows()) GTEST_SKIP() << "needs a symbolic link to /dev/full";
   for (const Output& output : kOutputs) {
     SCOPED_TRACE(output.name);
@@ -175,10 +182,11 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./full.h")));
-    EXPECT_EQ(run.err, "Error: Failed to write file: ./full.h\n");
-    // The link goes, the device it points at stays.
-    EXPECT_FALSE(
-        std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
+    EXPECT_EQ(
+        run.err,
+        "Error: Failed to write file: ./full.h\nError: ./full.h: no space left on the device\n");
+    // A device is written through the link as it stands; the link stays.
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }
@@ -195,7 +203,8 @@ TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}), {}, 64 * 1024);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./big.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to write file: ./big.h\n"));
+    EXPECT_EQ(run.err,
+              nl("Error: Failed to write file: ./big.h\nError: ./big.h: " + fileSizeLimitReason() + "\n"));
     EXPECT_FALSE(box.exists("big.h"));
   }
 }
