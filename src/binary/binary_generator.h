@@ -80,9 +80,13 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
 
   // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
-  bool loadTables(const std::filesystem::path& inputPath);
-  // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
-  bool reportCollisions() const;
+  bool loadTables(const std::filesystem::path& inputPath, bool shiftJis = false);
+  // Prints message 12 for every adjacent pair of equal identifier hashes, followed, for two
+  // rows with one identifier, by the duplicate located in the sheet at `sheetPath`; false
+  // if there was any.
+  // Whether no two identifiers share a hash. Prints nothing.
+  bool identifiersUnique() const;
+  bool reportCollisions(const std::filesystem::path& sheetPath = {}) const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);
   // The glyph table as the indexed pool searches it.
@@ -123,6 +127,8 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<uint8_t> messagePool;
   uint64_t messagePoolSize = 0;      // in bytes, of either form
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
+  // Where the last loadTables found bytes that are no Shift_JIS character, if it did.
+  CsvTable::Undecodable undecodable;
 
  private:
   // Offsets and the pool's size are stored in 32 bits.

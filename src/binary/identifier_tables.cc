@@ -7,8 +7,9 @@
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
 #include "console/messages.h"
-#include "tasks/tasks.h"
 #include "platform/prefetch.h"
+#include "sheet/sheet_checks.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -46,9 +47,12 @@ void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
 
 }  // namespace
 
-bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
+bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool shiftJis) {
   auto sheet = std::make_unique<CsvTable>();
-  if (!sheet->load(inputPath)) return false;
+  if (!sheet->load(inputPath, shiftJis)) {
+    undecodable = sheet->undecodable;
+    return false;
+  }
 
   std::vector<HashedName> languageTable;
   for (int32_t column = 1; column < sheet->columnCount; ++column) {
@@ -123,14 +127,30 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
   return true;
 }
 
-bool BinaryGenerator::reportCollisions() const {
+bool BinaryGenerator::identifiersUnique() const {
+  for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
+    if (identifiers[k].hash == identifiers[k + 1].hash) return false;
+  }
+  return true;
+}
+
+bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
   bool unique = true;
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
-    if (identifiers[k].hash != identifiers[k + 1].hash) continue;
+    const HashedName& first = identifiers[k];
+    const HashedName& second = identifiers[k + 1];
+    if (first.hash != second.hash) continue;
     printError(getMessage(kMsgHashCollision,
-                          {argString(identifiers[k].name), argString(identifiers[k + 1].name),
-                           argUInt(identifiers[k].hash)}));
+                          {argString(first.name), argString(second.name), argUInt(first.hash)}));
     unique = false;
+    // Equal names are no collision another seed could resolve but one message written
+    // twice; equal hashes keep their rows' order, so the later row is the second.
+    if (first.name == second.name && sheet_ != nullptr) {
+      printSheetFinding(true, sheetPath, *sheet_, second.index, 0,
+                        getMessage(kMsgCheckDuplicateIdentifier,
+                                   {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                    argUInt(uint64_t(second.index) + 1)}));
+    }
   }
   return unique;
 }

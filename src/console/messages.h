@@ -61,6 +61,28 @@ enum MessageId : int {
   // Faults around the files (80 to 99).
 
   // The sheet's mistakes (100 to 139).
+  kMsgCheckDuplicateIdentifier = 100,
+  kMsgCheckIdentifierControl = 101,
+  kMsgCheckLanguageControl = 102,
+  kMsgCheckCommentEnd = 103,
+  kMsgCheckSameTableFile = 104,
+  kMsgCheckSameLanguage = 105,
+  kMsgCheckIdentifierNotC = 106,
+  kMsgCheckLanguageNotC = 107,
+  kMsgCheckIdentifierSpace = 108,
+  kMsgCheckLanguageSpace = 109,
+  kMsgCheckMalformedPlaceholder = 110,
+  kMsgCheckArgumentsDiffer = 111,
+  kMsgCheckEmptyText = 112,
+  kMsgCheckMoreLikeThis = 113,
+  kMsgStrictFailed = 114,
+  kMsgStatistics = 115,
+  kMsgCheckSummary = 116,
+  kMsgShiftJisUnmapped = 117,
+  kMsgUnknownSheetEncoding = 118,
+  kMsgCheckCell = 119,
+  kMsgCheckCellLanguage = 120,
+  kMsgCheckNoArguments = 121,
 
   // The application's build (140 to 159).
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/file.h"
+#include "text/shift_jis.h"
 
 namespace korvane {
 
@@ -11,6 +12,47 @@ namespace {
 // Offsets into the table are 32-bit and its counts signed 32-bit, so a sheet must stay
 // below 2 GiB; a larger one is refused before anything is allocated for it.
 constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
+
+std::string hexByte(uint8_t b) {
+  const char* digits = "0123456789ABCDEF";
+  return {'0', 'x', digits[b >> 4], digits[b & 15]};
+}
+
+// Turns Shift_JIS bytes into UTF-8 through the project's table; false, with the place of
+// the first bytes it does not map, when there are any. Lines are counted by line feeds and
+// characters within them, as an editor shows the place.
+bool shiftJisToUtf8(const uint8_t* data, uint64_t size, std::string& utf8,
+                    CsvTable::Undecodable& failure) {
+  utf8.clear();
+  utf8.reserve(size + size / 2);
+  const uint8_t* end = data + size;
+  uint64_t line = 1;
+  uint64_t column = 1;
+  for (const uint8_t* p = data; p < end;) {
+    uint32_t codePoint = 0;
+    const int length = decodeShiftJis(p, end, codePoint);
+    if (length == 0) {
+      failure.found = true;
+      failure.line = line;
+      failure.column = column;
+      failure.bytes = hexByte(p[0]);
+      if (end - p >= 2 && ((p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC))) {
+        failure.bytes += " " + hexByte(p[1]);
+      }
+      return false;
+    }
+    appendUtf8(utf8, codePoint);
+    p += length;
+    if (codePoint == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound) {
@@ -44,7 +86,8 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
   return 0;
 }
 
-bool CsvTable::load(const std::filesystem::path& path) {
+bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
+  undecodable = Undecodable{};
   File file;
   if (!openFile(file, path, "rb")) return false;
   uint64_t size = 0;
@@ -60,6 +103,17 @@ bool CsvTable::load(const std::filesystem::path& path) {
   reader.size = source_.size();
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
+  if (shiftJis && !bomFound) {
+    // A mark names the sheet's encoding whatever the option says; without one the sheet
+    // is decoded whole into UTF-8 and parsed as such.
+    std::string utf8;
+    if (!shiftJisToUtf8(source_.data(), source_.size(), utf8, undecodable)) {
+      source_.reset();
+      return false;
+    }
+    if (!source_.copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) return false;
+    return parseSource(TextEncoding::Utf8, 0);
+  }
   return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
 }
 

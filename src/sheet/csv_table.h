@@ -16,9 +16,21 @@ namespace korvane {
 
 class CsvTable {
  public:
-  // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32).
-  // Prints nothing; false when the file cannot be read or is no well-formed CSV.
-  bool load(const std::filesystem::path& path);
+  // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32;
+  // without one UTF-8, or Shift_JIS when `shiftJis` is set). Prints nothing; false when the
+  // file cannot be read or is no well-formed CSV.
+  bool load(const std::filesystem::path& path, bool shiftJis = false);
+
+  // Where a Shift_JIS sheet held bytes that are no character of the table, as the last
+  // load found them: the 1-based line (counted by line feeds) and character in it, and the
+  // bytes in hexadecimal ("0x85 0x40").
+  struct Undecodable {
+    bool found = false;
+    uint64_t line = 0;
+    uint64_t column = 0;
+    std::string bytes;
+  };
+  Undecodable undecodable;
 
   // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
   bool parse(CharacterReader reader);

@@ -16,6 +16,9 @@ class SourceGenerator : public TextReplaceCommandProcessor {
  public:
   // Runs the whole source output; false after a failure it has reported.
   bool generate(const Options& options);
+  // Writes the files of a checked sheet (the source files, or the replaced copies); false
+  // after a failure it has reported.
+  bool writeOutputs(const Options& options);
 
   // Writes base name + "_id.inc"; false when it cannot be written whole.
   bool writeIdentifierListFile(const std::filesystem::path& baseName);
