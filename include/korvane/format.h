@@ -227,6 +227,13 @@ void writeDecimal(Sink& out, const Arg& arg, const FormatSpec& spec) {
   // Each digit is found in 32-bit floating point and truncated, never rounded.
   const int32_t limit = spec.precision >= 0 ? spec.precision : 7;
   for (int32_t i = 0; i < limit; ++i) {
+    // Each step moves the fraction's lowest set bit up by at least one place, so within
+    // about 150 digits it is exactly zero and every later digit is a 0: those are written
+    // at once, so that a precision in the millions costs no more than one in the tens.
+    if (fraction == 0.0f && spec.precision >= 0 && separatorSize == 0) {
+      out.fill('0', static_cast<size_t>(limit - i));
+      break;
+    }
     if (i != 0 && i % 3 == 0) out.append(separator, separatorSize);
     fraction *= 10.0f;
     const float digit = std::trunc(fraction);

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 #include "sheet/sheet_checks.h"
+#include "sheet/sheet_report.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -49,8 +50,11 @@ bool BinaryGenerator::generate(const Options& options) {
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
   if (!withinMemory([&] { return loadTables(options.inputFile, options.sheetShiftJis); })) {
-    reportPath(kMsgReadCsvFailed, options.inputFile, true);
-    printUndecodable(options.inputFile, undecodable);
+    if (unloadedSheet_ != nullptr) {
+      reportSheetFailure(*unloadedSheet_, options.inputFile);
+    } else {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    }
     return false;
   }
   // The sheet's errors all lie in its names, which are checked first: a run that stops

@@ -127,8 +127,6 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<uint8_t> messagePool;
   uint64_t messagePoolSize = 0;      // in bytes, of either form
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
-  // Where the last loadTables found bytes that are no Shift_JIS character, if it did.
-  CsvTable::Undecodable undecodable;
 
  private:
   // Offsets and the pool's size are stored in 32 bits.
@@ -136,6 +134,8 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;
+  // A sheet that failed to load, held for the lines that say why.
+  std::unique_ptr<CsvTable> unloadedSheet_;
 };
 
 }  // namespace korvane

@@ -9,6 +9,7 @@
 #include "console/messages.h"
 #include "platform/prefetch.h"
 #include "sheet/sheet_checks.h"
+#include "sheet/sheet_locator.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -50,7 +51,7 @@ void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
 bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool shiftJis) {
   auto sheet = std::make_unique<CsvTable>();
   if (!sheet->load(inputPath, shiftJis)) {
-    undecodable = sheet->undecodable;
+    unloadedSheet_ = std::move(sheet);  // kept for the report of why
     return false;
   }
 
@@ -147,9 +148,9 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
     // twice; equal hashes keep their rows' order, so the later row is the second.
     if (first.name == second.name && sheet_ != nullptr) {
       printSheetFinding(true, sheetPath, *sheet_, second.index, 0,
-                        getMessage(kMsgCheckDuplicateIdentifier,
-                                   {argString(second.name), argUInt(uint64_t(first.index) + 1),
-                                    argUInt(uint64_t(second.index) + 1)}));
+                        messageText(kMsgCheckDuplicateIdentifier,
+                                    {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                     argUInt(uint64_t(second.index) + 1)}));
     }
   }
   return unique;

@@ -1,12 +1,14 @@
 // The plain message pool (every text as NUL-terminated UTF-8, language by language) and
 // the offset pool that points into it.
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "binary/binary_generator.h"
-#include "tasks/tasks.h"
 #include "platform/prefetch.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -18,10 +20,10 @@ bool sharesFirstLanguage(size_t language, const MessageText& text) {
   return language != 0 && text.size == 0;
 }
 
-// The plain pool is written in pieces of this many texts (about a megabyte), gathered up to
-// this many at a time, side by side; each text is asked for this many texts ahead.
-constexpr size_t kPieceTexts = size_t{1} << 14;
-constexpr size_t kWavePieces = 4;
+// The plain pool is gathered in pieces of this many texts (about half a megabyte in the usual
+// sheets), whatever the languages they belong to; each text is asked for this many texts
+// ahead.
+constexpr size_t kPieceTexts = size_t{1} << 13;
 constexpr size_t kAhead = 16;
 
 }  // namespace
@@ -56,77 +58,138 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     return messagePool.size() == messagePoolSize;
   }
   // The texts are read in hash order, scattered over the sheet, so copying them waits on
-  // memory far more than it works. They are gathered in pieces side by side, a wave of
-  // pieces at a time, each piece into a buffer of its own, and the buffers are written in
-  // order.
-  struct Piece {
+  // memory far more than it works. Pieces of the pool are gathered side by side, each into
+  // one of a ring of buffers, while one task writes the gathered pieces in order; a
+  // gatherer waits only for its buffer to have been written, the writer only for a piece
+  // someone is gathering (one it finds unclaimed it gathers itself, so the pool is written
+  // whole however few threads run).
+  struct Span {
     size_t language;
     size_t from;
     size_t to;
   };
-  std::vector<Piece> pieces;
+  std::vector<Span> spans;
+  std::vector<size_t> pieceStart{0};  // each piece's first span
+  size_t room = kPieceTexts;
   for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t from = 0; from < texts[l].size(); from += kPieceTexts) {
-      const size_t to = from + kPieceTexts < texts[l].size() ? from + kPieceTexts : texts[l].size();
-      pieces.push_back({l, from, to});
+    for (size_t from = 0; from < texts[l].size();) {
+      const size_t take = texts[l].size() - from < room ? texts[l].size() - from : room;
+      spans.push_back({l, from, from + take});
+      from += take;
+      room -= take;
+      if (room == 0) {
+        pieceStart.push_back(spans.size());
+        room = kPieceTexts;
+      }
     }
   }
+  if (pieceStart.back() != spans.size()) pieceStart.push_back(spans.size());
+  const size_t pieces = pieceStart.size() - 1;
+
   struct Buffer {
     std::unique_ptr<uint8_t[]> bytes;
     size_t capacity = 0;
     size_t size = 0;
   };
-  // Two sets of buffers: one wave is written while the next one is gathered.
-  const size_t wave = pieces.size() < kWavePieces ? pieces.size() : kWavePieces;
-  std::vector<Buffer> sets[2] = {std::vector<Buffer>(wave), std::vector<Buffer>(wave)};
-  size_t setSize[2] = {0, 0};
-  auto gather = [this](const Piece& piece, Buffer& buffer) {
-    const TextColumn& column = texts[piece.language];
+  const size_t threads = taskThreadCount();
+  std::vector<Buffer> ring(threads + 2);
+  auto gather = [&](size_t piece, Buffer& buffer) {
     size_t size = 0;
-    for (size_t i = piece.from; i < piece.to; ++i) {
-      if (!sharesFirstLanguage(piece.language, column[i])) size += size_t{column[i].size} + 1;
+    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
+      const TextColumn& column = texts[spans[s].language];
+      for (size_t i = spans[s].from; i < spans[s].to; ++i) {
+        if (!sharesFirstLanguage(spans[s].language, column[i])) size += size_t{column[i].size} + 1;
+      }
     }
     if (size > buffer.capacity) {
       buffer.bytes.reset(new uint8_t[size]);
       buffer.capacity = size;
     }
     uint8_t* to = buffer.bytes.get();
-    for (size_t i = piece.from; i < piece.to; ++i) {
-      if (i + kAhead < piece.to) prefetch(column[i + kAhead].data);
-      const MessageText& text = column[i];
-      if (sharesFirstLanguage(piece.language, text)) continue;
-      if (text.size != 0) std::memcpy(to, text.data, text.size);
-      to += text.size;
-      *to++ = 0;
+    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
+      const Span span = spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
+        const MessageText& text = column[i];
+        if (sharesFirstLanguage(span.language, text)) continue;
+        if (text.size != 0) std::memcpy(to, text.data, text.size);
+        to += text.size;
+        *to++ = 0;
+      }
     }
     buffer.size = size;
   };
-  uint64_t written = 0;
-  auto writeSet = [&](size_t set) {
-    for (size_t k = 0; k < setSize[set]; ++k) {
-      out.write(sets[set][k].bytes.get(), sets[set][k].size);
-      written += sets[set][k].size;
-    }
-    setSize[set] = 0;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t claimed = 0;  // pieces taken by a gatherer
+  size_t written = 0;  // pieces written; the buffer of piece k is free once k - ring < written
+  std::vector<uint8_t> ready(pieces, 0);
+  bool failed = false;  // a gatherer ran out of memory: nobody waits for anything more
+  uint64_t bytesWritten = 0;
+  auto fail = [&] {
+    std::lock_guard<std::mutex> lock(mutex);
+    failed = true;
+    changed.notify_all();
   };
-  size_t current = 0;
-  for (size_t first = 0; first < pieces.size(); first += wave) {
-    const size_t count = pieces.size() - first < wave ? pieces.size() - first : wave;
-    const size_t previous = current ^ 1;
-    // Task `count` writes the wave before, if there is one, while the others gather.
-    const size_t tasks = count + (setSize[previous] != 0 ? 1 : 0);
-    runTasks(tasks, kWavePieces + 1, [&](size_t k) {
-      if (k == count) {
-        writeSet(previous);
-      } else {
-        gather(pieces[first + k], sets[current][k]);
+  auto gatherNext = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (claimed == pieces || failed) return false;
+    const size_t piece = claimed++;
+    changed.wait(lock, [&] { return failed || piece < written + ring.size(); });
+    if (failed) return false;
+    lock.unlock();
+    try {
+      gather(piece, ring[piece % ring.size()]);
+    } catch (...) {
+      fail();
+      throw;
+    }
+    lock.lock();
+    ready[piece] = 1;
+    changed.notify_all();
+    return true;
+  };
+  auto writeAll = [&] {
+    for (size_t piece = 0; piece < pieces; ++piece) {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (ready[piece] == 0 && !failed) {
+        if (claimed == piece) {
+          // Nobody has it yet, and its buffer is free, as every piece before it is written.
+          claimed++;
+          lock.unlock();
+          try {
+            gather(piece, ring[piece % ring.size()]);
+          } catch (...) {
+            fail();
+            throw;
+          }
+          lock.lock();
+          ready[piece] = 1;
+          break;
+        }
+        changed.wait(lock);
       }
-    });
-    setSize[current] = count;
-    current = previous;
-  }
-  writeSet(current ^ 1);
-  return written == messagePoolSize;
+      if (failed) return;
+      lock.unlock();
+      const Buffer& buffer = ring[piece % ring.size()];
+      out.write(buffer.bytes.get(), buffer.size);
+      bytesWritten += buffer.size;
+      lock.lock();
+      ++written;
+      changed.notify_all();
+    }
+  };
+  runTasks(threads, threads, [&](size_t task) {
+    if (task == 0) {
+      writeAll();
+    } else {
+      while (gatherNext()) {
+      }
+    }
+  });
+  return bytesWritten == messagePoolSize;
 }
 
 void BinaryGenerator::releaseSheet() {

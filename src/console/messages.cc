@@ -10,6 +10,7 @@
 namespace korvane {
 
 int japaneseMessages = 0;
+bool quietInfo = false;
 
 namespace {
 
@@ -139,6 +140,42 @@ struct NumberedText {
 };
 constexpr NumberedText kLaterMessages[] = {
     // Why and where a run failed: detail lines after the line they explain (40 to 79).
+    // The place a detail names, in the form editors jump to, and a sheet cell's name.
+    {kMsgLocated, {"{}:{}:{}: {}", "{}:{}:{}: {}"}},
+    {kMsgWithCell, {"{} (cell {}, {})", "{} (セル {}，{})"}},
+    {kMsgWithHeaderCell, {"{} (cell {})", "{} (セル {})"}},
+    // Why a sheet is no CSV text, at the place the grammar stops.
+    {kMsgSheetTextAfterQuote,
+     {"text after the closing quote; a quote inside quotes is written as two quotes",
+      "閉じる引用符の後に文字があります．引用符の中の引用符は2つ重ねて書きます"}},
+    {kMsgSheetUnclosedQuote, {"this quote is never closed", "この引用符が閉じられていません"}},
+    {kMsgSheetLoneCr,
+     {"a CR without an LF after it; records end with CR LF or LF",
+      "CRの後にLFがありません．レコードはCR LFかLFで終わります"}},
+    {kMsgSheetIllFormed, {"ill-formed {}: bytes {}", "不正な{}です: バイト {}"}},
+    {kMsgHintShiftJis,
+     {"the sheet reads as Shift_JIS: save it as UTF-8, or pass --sheet-encoding shift_jis",
+      "シートはShift_JISとして読めます．UTF-8で保存するか，--sheet-encoding shift_jis "
+      "を指定してください"}},
+    {kMsgHintEncoding,
+     {"a sheet must be UTF-8, or UTF-16 or UTF-32 with a byte order mark",
+      "シートはUTF-8か，バイトオーダーマーク付きのUTF-16またはUTF-32でなければなりません"}},
+    {kMsgSheetTooLarge,
+     {"{}: the sheet is {} bytes; a sheet must be at most {} bytes",
+      "{}: シートは{}バイトです．シートは{}バイト以下でなければなりません"}},
+    // The system's reason for a file that could not be opened, read or written.
+    {kMsgFileReason, {"{}: {}", "{}: {}"}},
+    {kMsgErrorNotFound, {"no such file or directory", "ファイルまたはディレクトリがありません"}},
+    {kMsgErrorPermission, {"permission denied", "アクセスが拒否されました"}},
+    {kMsgErrorIsDirectory, {"is a directory", "ディレクトリです"}},
+    {kMsgErrorNoSpace, {"no space left on the device", "デバイスに空き領域がありません"}},
+    {kMsgErrorTooLarge, {"file too large", "ファイルが大きすぎます"}},
+    {kMsgErrorReadOnly, {"read-only file system", "読み取り専用のファイルシステムです"}},
+    {kMsgErrorNotDirectory,
+     {"a part of the path is not a directory", "パスの一部がディレクトリではありません"}},
+    {kMsgErrorNameTooLong, {"file name too long", "ファイル名が長すぎます"}},
+    {kMsgErrorNotRegular, {"not a regular file", "通常のファイルではありません"}},
+    {kMsgErrorInputOutput, {"input/output error", "入出力エラーです"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 
@@ -185,7 +222,7 @@ constexpr NumberedText kLaterMessages[] = {
     {112,
      {"empty text: the text of the first language ({}) is shown",
       "テキストが空です．最初の言語 ({}) のテキストが表示されます"}},
-    {113, {"{} more like this in column {}", "列 {1} に同様のものがあと {0} 件あります"}},
+    {113, {"{}: {} more like this in column {}", "{0}: 列 {2} に同様のものがあと {1} 件あります"}},
     {114, {"--strict: {} warnings fail the run", "--strict: 警告が {} 件あるため失敗しました"}},
     {115, {"{}: {} texts, {} empty, {} translated", "{}: テキスト {} 件，空 {} 件，翻訳済み {}"}},
     {116, {"Checked: {} errors, {} warnings", "チェック完了: エラー {} 件，警告 {} 件"}},
@@ -195,8 +232,6 @@ constexpr NumberedText kLaterMessages[] = {
     {118,
      {"Unknown sheet encoding: {} (utf-8, shift_jis, cp932 or windows-31j)",
       "不明なシートのエンコーディングです: {} (utf-8，shift_jis，cp932，windows-31j)"}},
-    {119, {"{} (cell {})", "{} (セル {})"}},
-    {120, {"{} (cell {}, {})", "{} (セル {}，{})"}},
     {121, {"none", "なし"}},
 
     // The application's build: depfile, quiet runs (140 to 159).
@@ -268,7 +303,9 @@ void chooseMessageLanguage() {
   if (codePage == 65001 || codePage == 932) japaneseMessages = 1;
 }
 
-void printInfo(std::string_view text) { writeLine(stdout, "", text); }
+void printInfo(std::string_view text) {
+  if (!quietInfo) writeLine(stdout, "", text);
+}
 void printWarning(std::string_view text) { writeLine(stderr, "Warning: ", text); }
 void printError(std::string_view text) { writeLine(stderr, "Error: ", text); }
 

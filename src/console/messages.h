@@ -57,6 +57,27 @@ enum MessageId : int {
   kMsgGlyphNotStorable = 39,
 
   // Why and where a run failed (40 to 79).
+  kMsgLocated = 40,
+  kMsgWithCell = 41,
+  kMsgWithHeaderCell = 42,
+  kMsgSheetTextAfterQuote = 43,
+  kMsgSheetUnclosedQuote = 44,
+  kMsgSheetLoneCr = 45,
+  kMsgSheetIllFormed = 46,
+  kMsgHintShiftJis = 47,
+  kMsgHintEncoding = 48,
+  kMsgSheetTooLarge = 49,
+  kMsgFileReason = 50,
+  kMsgErrorNotFound = 51,
+  kMsgErrorPermission = 52,
+  kMsgErrorIsDirectory = 53,
+  kMsgErrorNoSpace = 54,
+  kMsgErrorTooLarge = 55,
+  kMsgErrorReadOnly = 56,
+  kMsgErrorNotDirectory = 57,
+  kMsgErrorNameTooLong = 58,
+  kMsgErrorNotRegular = 59,
+  kMsgErrorInputOutput = 60,
 
   // Faults around the files (80 to 99).
 
@@ -80,8 +101,6 @@ enum MessageId : int {
   kMsgCheckSummary = 116,
   kMsgShiftJisUnmapped = 117,
   kMsgUnknownSheetEncoding = 118,
-  kMsgCheckCell = 119,
-  kMsgCheckCellLanguage = 120,
   kMsgCheckNoArguments = 121,
 
   // The application's build (140 to 159).
@@ -112,7 +131,11 @@ std::string getCatalogMessage(const CatalogText* catalog, size_t count, int numb
 // of this project does once before it reads its command line.
 void chooseMessageLanguage();
 
-// Writes a text and a line feed to standard output.
+// When true, printInfo prints nothing; warnings and errors are printed still. Set once by
+// a program of this project after it has read its command line.
+extern bool quietInfo;
+
+// Writes a text and a line feed to standard output, unless quietInfo is set.
 void printInfo(std::string_view text);
 // Writes "Warning: " and the text to standard error.
 void printWarning(std::string_view text);

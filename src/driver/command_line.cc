@@ -116,6 +116,10 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       }
       continue;
     }
+    if (arg == "--quiet") {
+      options.quiet = true;
+      continue;
+    }
     if (arg == "--replace") {
       if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
       options.replaceFiles.push_back(pathFromUtf8(arguments[++i]));

@@ -38,6 +38,9 @@ int runTool(const std::vector<std::string>& arguments) {
     return 0;
   }
   const Options& options = commandLine.options;
+  // The version line and the usage text above are what was asked for, so only the lines
+  // of a run are silenced.
+  quietInfo = options.quiet;
   bool succeeded;
   if (options.sourceOutput) {
     if (!options.metricsFile.empty()) printWarning(getMessage(kMsgSourceNoIndexed));

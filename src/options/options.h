@@ -17,6 +17,7 @@ struct Options {
   std::filesystem::path metricsFile;
   std::vector<std::filesystem::path> replaceFiles;
   bool sourceOutput = false;
+  bool quiet = false;  // no information lines, only warnings and errors
   uint32_t hashSeed = kDefaultHashSeed;
   // After the outputs, one line per language: texts, empty texts, share translated.
   bool statistics = false;

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -19,7 +20,19 @@ namespace {
 std::mutex heldMutex;
 std::vector<FileId> heldFiles;
 
+thread_local int latestError = 0;
+
 }  // namespace
+
+int lastFileError() { return latestError; }
+
+void File::noteError() {
+  // A stream that failed without saying why (a short write on a full disk sets errno, a
+  // cut-off read may not) still fails for a reason: an input/output error.
+  const int code = errno != 0 ? errno : EIO;
+  if (error_ == 0) error_ = code;
+  latestError = code;
+}
 
 bool isHeldFile(const FileId& id) {
   std::lock_guard<std::mutex> lock(heldMutex);
@@ -80,7 +93,10 @@ void File::writeOverflow(const void* data, size_t size) {
   }
   flushBuffer();
   if (size >= kWriteBuffer) {
-    if (std::fwrite(data, 1, size, file_) != size) writeFailed_ = true;
+    if (std::fwrite(data, 1, size, file_) != size) {
+      writeFailed_ = true;
+      noteError();
+    }
     return;
   }
   if (size != 0) std::memcpy(buffer_.get(), data, size);
@@ -92,6 +108,7 @@ void File::flushBuffer() {
   if (used_ == 0) return;
   if (file_ == nullptr || std::fwrite(buffer_.get(), 1, used_, file_) != used_) {
     writeFailed_ = true;
+    noteError();
   }
   used_ = 0;
 }
@@ -100,8 +117,15 @@ bool File::close() {
   if (file_ == nullptr) return false;
   if (buffer_ != nullptr) flushBuffer();
   bool ok = !writeFailed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
-  if (cutAtClose_ && !cutAtPosition()) ok = false;
-  if (std::fclose(file_) != 0) ok = false;
+  if (!ok && !writeFailed_) noteError();
+  if (cutAtClose_ && !cutAtPosition()) {
+    if (ok) noteError();
+    ok = false;
+  }
+  if (std::fclose(file_) != 0) {
+    if (ok) noteError();
+    ok = false;
+  }
   file_ = nullptr;
   cutAtClose_ = false;
   writeFailed_ = false;
@@ -188,7 +212,9 @@ bool FileBytes::load(File& file, uint64_t size) {
   }
   owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
   if (!owned_) return false;
+  errno = 0;
   if (file.read(owned_.get(), static_cast<size_t>(size)) != size || file.readFailed()) {
+    file.noteError();
     owned_.reset();
     return false;
   }

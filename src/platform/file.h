@@ -67,6 +67,10 @@ class File {
   // The most bytes room() may be asked for.
   static constexpr size_t writeBufferSize() { return kWriteBuffer; }
 
+  // The system's error code (errno) of the first failure of this stream, or of the open
+  // that left the slot empty; 0 when nothing failed.
+  int errorCode() const { return error_; }
+
   // Flushes and closes; false when any write, the flush or the close failed.
   bool close();
   // Closes without reporting; used when the stream is being abandoned.
@@ -90,11 +94,19 @@ class File {
   bool cutAtPosition();
   // write() for bytes that do not fit the buffer's rest.
   void writeOverflow(const void* data, size_t size);
+  // Remembers the system's reason for a failure just met (the first one counts).
+  void noteError();
+  // The result of an open: whether a stream is open, the reason remembered when not.
+  bool opened() {
+    if (file_ == nullptr) noteError();
+    return file_ != nullptr;
+  }
 
   FILE* file_ = nullptr;
   std::unique_ptr<uint8_t[]> buffer_;  // the bytes written and not yet handed on
   size_t used_ = 0;
   bool writeFailed_ = false;
+  int error_ = 0;
   // Opened for writing over what the file held: the old bytes past the new end go at the
   // close.
   bool cutAtClose_ = false;
@@ -139,6 +151,10 @@ class FileBytes {
 // Whether `id` is a file whose mapped bytes are in use: writing over it would change a
 // sheet while it is read.
 bool isHeldFile(const FileId& id);
+
+// The system's error code (errno) of the latest file failure on this thread, whichever
+// stream met it; 0 when none. Lets a caller that only sees false name the reason.
+int lastFileError();
 
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held
 // first; true exactly when the slot holds an open stream afterwards. Prints nothing. A file

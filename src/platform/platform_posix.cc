@@ -44,21 +44,23 @@ bool isPortableFileNameComponent(std::string_view name) {
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
+  slot.error_ = 0;
+  errno = 0;
   if (mode[0] == 'w') {
     // Written over rather than emptied first: a file that is made again with much the
     // same bytes keeps its cached pages and blocks, which spares the system freeing and
     // finding them again; the close cuts off whatever the old file held past the new end.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return slot.opened();
     slot.file_ = ::fdopen(descriptor, mode);
     if (slot.file_ == nullptr) {
       ::close(descriptor);
-      return false;
+      return slot.opened();
     }
     return slot.startWriting();
   }
   slot.file_ = std::fopen(path.c_str(), mode);
-  return slot.file_ != nullptr;
+  return slot.opened();
 }
 
 bool File::id(FileId& result) const {

@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <cerrno>
 // windows.h first: shellapi.h relies on its types.
 #include <fcntl.h>
 #include <io.h>
@@ -143,6 +145,8 @@ bool isPortableFileNameComponent(std::string_view name) {
 
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
+  slot.error_ = 0;
+  errno = 0;
   // The modes in use are plain ASCII, so widening each byte is the UTF-8 conversion.
   wchar_t wideMode[8] = {};
   for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
@@ -155,16 +159,16 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
     const int flags = _O_WRONLY | _O_CREAT | _O_NOINHERIT |
                       (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
     const int descriptor = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return slot.opened();
     slot.file_ = _wfdopen(descriptor, wideMode);
     if (slot.file_ == nullptr) {
       _close(descriptor);
-      return false;
+      return slot.opened();
     }
     return slot.startWriting();
   }
   slot.file_ = _wfopen(path.c_str(), wideMode);
-  return slot.file_ != nullptr;
+  return slot.opened();
 }
 
 bool File::id(FileId& result) const {

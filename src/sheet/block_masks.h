@@ -15,6 +15,9 @@ struct BlockMasks {
   uint64_t quotes = 0;  // '"'
   uint64_t ends = 0;    // ',' and CR, which end a field outside quotes
   uint64_t nuls = 0;    // NUL, which ends the text
+  // Only for a sheet whose records end with LF too (see blockMasks<true>):
+  uint64_t crs = 0;  // CR
+  uint64_t lfs = 0;  // LF
 };
 
 // One bit per byte equal to `c` in the eight bytes of `word` (byte k of memory is bit k).
@@ -28,6 +31,8 @@ inline uint64_t wordMask(uint64_t word, uint8_t c) {
 }
 
 // The masks a word at a time: for any processor, and the reference of the vector form.
+// `kLf` adds the CR and LF masks, which only a sheet whose records end with LF needs.
+template <bool kLf = false>
 inline BlockMasks blockMasksPortable(const uint8_t* block) {
   BlockMasks m;
   for (int k = 0; k < 8; ++k) {
@@ -36,35 +41,52 @@ inline BlockMasks blockMasksPortable(const uint8_t* block) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = __builtin_bswap64(w);
 #endif
+    const uint64_t cr = wordMask(w, '\r');
     m.quotes |= wordMask(w, '"') << (8 * k);
-    m.ends |= (wordMask(w, ',') | wordMask(w, '\r')) << (8 * k);
+    m.ends |= (wordMask(w, ',') | cr) << (8 * k);
     m.nuls |= wordMask(w, 0) << (8 * k);
+    if (kLf) {
+      m.crs |= cr << (8 * k);
+      m.lfs |= wordMask(w, '\n') << (8 * k);
+    }
   }
   return m;
 }
 
 #if defined(__x86_64__)
 // Sixteen bytes per comparison; SSE2 is part of every x86-64 processor.
+template <bool kLf = false>
 inline BlockMasks blockMasks(const uint8_t* block) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
   BlockMasks m;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+    const __m128i isCr = _mm_cmpeq_epi8(v, cr);
     const uint64_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
-    const uint64_t e = static_cast<uint32_t>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, cr))));
+    const uint64_t e =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), isCr)));
     const uint64_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
     m.quotes |= q << (16 * k);
     m.ends |= e << (16 * k);
     m.nuls |= z << (16 * k);
+    if (kLf) {
+      m.crs |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(isCr))) << (16 * k);
+      m.lfs |=
+          static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+          << (16 * k);
+    }
   }
   return m;
 }
 #else
-inline BlockMasks blockMasks(const uint8_t* block) { return blockMasksPortable(block); }
+template <bool kLf = false>
+inline BlockMasks blockMasks(const uint8_t* block) {
+  return blockMasksPortable<kLf>(block);
+}
 #endif
 
 // Bit k is the parity of the bits 0..k of `x`: with quotes as `x`, the bytes from an

@@ -1,6 +1,12 @@
 // The CSV grammar: ',' separates fields, CR LF ends a record, '"' opens a quoted section in
 // which ',', CR and LF are ordinary and '""' is one quote; the text ends at its end or at
 // its first U+0000. A lone LF is an ordinary character, a lone CR an error.
+//
+// Unless the sheet's records end with LF: text editors and scripts write LF line ends, and
+// the grammar above would read such a sheet as one record and call it a success. The first
+// line break outside quotes tells the two kinds apart, and a sheet with CR LF there reads
+// exactly as above. In an LF sheet an LF outside quotes ends a record as CR LF does, and a
+// line break inside a text needs quotes, as in every common CSV reader.
 
 #include <cstring>
 #include <new>
@@ -22,6 +28,9 @@ constexpr uint32_t kLf = '\n';
 
 void CsvTable::clear() {
   source_.reset();
+  textStart_ = 0;
+  encoding_ = TextEncoding::Utf8;
+  lfRecords_ = false;
   textBase_ = 0;
   text_.clear();
   texts_.clear();
@@ -88,6 +97,9 @@ bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
   reader.size = source_.size();
   reader.encoding = encoding;
   reader.position = position;
+  textStart_ = position;
+  encoding_ = encoding;
+  lfRecords_ = endsRecordsWithLf(reader);
   if (encoding == TextEncoding::Utf8) {
     textBase_ = source_.size();
     return parseUtf8(reader);
@@ -111,10 +123,32 @@ bool CsvTable::parseSourceAs(TextEncoding encoding, uint64_t position) {
       endField(true);
       break;
   }
+  // Decoded cells all live in the gathered text; the encoded bytes stay for reports.
   finishDecodedRecords();
-  // Decoded cells all live in text_: the encoded bytes are no longer needed.
-  source_.reset();
   return parsed;
+}
+
+CharacterReader CsvTable::sheetText() const {
+  CharacterReader reader;
+  reader.data = source_.data();
+  reader.size = source_.size();
+  reader.encoding = encoding_;
+  reader.position = textStart_ < source_.size() ? textStart_ : source_.size();
+  return reader;
+}
+
+bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
+                           std::vector<SheetPlace>& places) const {
+  return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+}
+
+SheetPlace CsvTable::placeOfOffset(uint64_t offset) const {
+  // A byte order mark is no character of the first line.
+  return korvane::placeOfOffset(sheetText(), offset < textStart_ ? textStart_ : offset);
+}
+
+bool CsvTable::findFault(SheetFaultReport& report) const {
+  return findSheetFault(sheetText(), lfRecords_, report);
 }
 
 // The grammar one decoded character at a time, for the UTF-16 and UTF-32 sheets.
@@ -122,6 +156,7 @@ template <TextEncoding kEncoding>
 bool CsvTable::parseEncoded(CharacterReader reader) {
   reader.encoding = kEncoding;
   textBase_ = 0;
+  const bool lfRecords = lfRecords_;
   for (;;) {
     uint32_t c = readCodePoint(reader);
     if (c & InvalidCharacter) return false;
@@ -129,6 +164,8 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
       endField(false);
     } else if (c == kCr) {
       if (readCodePoint(reader) != kLf) return false;
+      endField(true);
+    } else if (c == kLf && lfRecords) {
       endField(true);
     } else if (c == 0) {
       endField(true);
@@ -152,6 +189,8 @@ bool CsvTable::parseEncoded(CharacterReader reader) {
           endField(false);
         } else if (c == kCr) {
           if (readCodePoint(reader) != kLf) return false;
+          endField(true);
+        } else if (c == kLf && lfRecords) {
           endField(true);
         } else if (c == 0) {
           endField(true);

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tasks/tasks.h"
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -32,12 +32,13 @@ inline uint64_t bitsFrom(const uint8_t* from, const uint8_t* block) {
 }
 
 // The masks of the 64 bytes at `block`, of which those from `end` on are not read.
+template <bool kLf = false>
 inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end) {
-  if (end - block >= 64) return blockMasks(block);
+  if (end - block >= 64) return blockMasks<kLf>(block);
   // The last bytes, padded with NULs, which the scan never stops at.
   uint8_t tail[64] = {};
   std::memcpy(tail, block, static_cast<size_t>(end - block));
-  return blockMasks(tail);
+  return blockMasks<kLf>(tail);
 }
 
 // Texts from this size on are scanned side by side, in up to this many segments.
@@ -53,18 +54,19 @@ struct CsvTable::Utf8Segment {
   // `inside` when it starts inside quotes; `first` for the text's first segment, which
   // starts with a field of its own.
   Utf8Segment(const uint8_t* base, uint64_t textBase, const uint8_t* from, const uint8_t* limit,
-              const uint8_t* end, bool inside, bool first)
+              const uint8_t* end, bool inside, bool first, bool lfRecords)
       : base_(base),
         textBase_(textBase),
         from_(from),
         limit_(limit),
         end_(end),
         inside_(inside ? ~uint64_t{0} : 0),
-        first_(first) {}
+        first_(first),
+        lfRecords_(lfRecords) {}
 
   // Scans the segment; false at the first field that breaks the grammar (the cells before
   // it are kept).
-  bool scan();
+  bool scan() { return lfRecords_ ? scanAs<true>() : scanAs<false>(); }
   // Room for the cells of `fieldsPerByte` times the segment's bytes, and a tenth more.
   void reserve(double fieldsPerByte) {
     const auto guess =
@@ -79,6 +81,9 @@ struct CsvTable::Utf8Segment {
 
  private:
   bool addField(const uint8_t* from, const uint8_t* to, bool quoted, bool ends);
+  // The scan of a sheet whose records end with CR LF only, or (`kLf`) with LF too.
+  template <bool kLf>
+  bool scanAs();
 
   const uint8_t* base_;
   uint64_t textBase_;
@@ -87,6 +92,7 @@ struct CsvTable::Utf8Segment {
   const uint8_t* end_;
   uint64_t inside_;
   bool first_;
+  bool lfRecords_;
 };
 
 bool CsvTable::Utf8Segment::addField(const uint8_t* from, const uint8_t* to, bool quoted,
@@ -148,14 +154,21 @@ bool CsvTable::Utf8Segment::addField(const uint8_t* from, const uint8_t* to, boo
   return true;
 }
 
-bool CsvTable::Utf8Segment::scan() {
+template <bool kLf>
+bool CsvTable::Utf8Segment::scanAs() {
   // Until its first field end, a later segment is in a field an earlier one stores.
   const uint8_t* field = first_ ? from_ : nullptr;
   bool fieldQuoted = false;  // the field holds a quote in an earlier block
   uint64_t inside = inside_;
+  // An LF right after a CR belongs to the CR's record end, also across blocks and segments.
+  uint64_t crBefore = kLf && from_ > base_ && from_[-1] == '\r' ? 1 : 0;
   for (const uint8_t* block = from_; block < end_; block += 64) {
-    const BlockMasks m = masksUpTo(block, end_);
+    const BlockMasks m = masksUpTo<kLf>(block, end_);
     uint64_t ends = m.ends;
+    if (kLf) {
+      ends |= m.lfs & ~((m.crs << 1) | crBefore);
+      crBefore = m.crs >> 63;
+    }
     if ((m.quotes | inside) != 0) {
       const uint64_t quoted = prefixXor(m.quotes) ^ inside;
       inside = static_cast<uint64_t>(static_cast<int64_t>(quoted) >> 63);
@@ -165,18 +178,19 @@ bool CsvTable::Utf8Segment::scan() {
       const int bit = __builtin_ctzll(ends);
       ends &= ends - 1;
       const uint8_t* stop = block + bit;
-      const bool endsRecord = *stop == '\r';
+      const bool cr = *stop == '\r';
+      const bool endsRecord = kLf ? *stop != ',' : cr;
       if (field != nullptr) {
         const uint64_t before = bitsFrom(field, block) & ((uint64_t{1} << bit) - 1);
         const bool quoted = fieldQuoted || (m.quotes & before) != 0;
         // CR ends a record only together with the LF after it; a lone CR is an error.
-        if (endsRecord && (end_ - stop < 2 || stop[1] != '\n')) return false;
+        if (cr && (end_ - stop < 2 || stop[1] != '\n')) return false;
         if (!addField(field, stop, quoted, endsRecord)) return false;
       }
       // A segment stores the fields that follow the field ends inside it (the text's first
       // field too, in the first segment): the field after this end belongs to the next.
       if (stop >= limit_) return true;
-      field = stop + (endsRecord ? 2 : 1);
+      field = stop + (cr ? 2 : 1);
       fieldQuoted = false;
     }
     if (field != nullptr && (m.quotes & bitsFrom(field, block)) != 0) fieldQuoted = true;
@@ -282,7 +296,8 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   segments.reserve(count);
   bool inside = false;
   for (size_t s = 0; s < count; ++s) {
-    segments.emplace_back(source_.data(), textBase_, starts[s], starts[s + 1], end, inside, s == 0);
+    segments.emplace_back(source_.data(), textBase_, starts[s], starts[s + 1], end, inside, s == 0,
+                          lfRecords_);
     segments.back().reserve(fieldsPerByte);
     inside = inside != (oddQuotes[s] != 0);
   }

@@ -88,14 +88,32 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
 
 bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
   undecodable = Undecodable{};
+  status_ = LoadStatus{};
+  status_.limit = kMaxSheetSize;
   File file;
-  if (!openFile(file, path, "rb")) return false;
+  if (!openFile(file, path, "rb")) {
+    status_.failure = LoadFailure::Open;
+    status_.errorCode = file.errorCode();
+    return false;
+  }
   uint64_t size = 0;
   // A directory or a device opens on some systems but is no sheet.
-  if (!file.regularFileSize(size) || size > kMaxSheetSize) return false;
+  if (!file.regularFileSize(size)) {
+    status_.failure = LoadFailure::NotRegular;
+    return false;
+  }
+  status_.size = size;
+  if (size > kMaxSheetSize) {
+    status_.failure = LoadFailure::TooLarge;
+    return false;
+  }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   clear();
-  if (!source_.load(file, size)) return false;
+  if (!source_.load(file, size)) {
+    status_.failure = LoadFailure::Read;
+    status_.errorCode = file.errorCode();
+    return false;
+  }
   file.discard();
 
   CharacterReader reader;
@@ -103,18 +121,27 @@ bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
   reader.size = source_.size();
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
+  status_.byteOrderMark = bomFound;
+  uint64_t start = bomFound ? byteOrderMarkLength(encoding) : 0;
   if (shiftJis && !bomFound) {
     // A mark names the sheet's encoding whatever the option says; without one the sheet
-    // is decoded whole into UTF-8 and parsed as such.
+    // is decoded whole into UTF-8 and parsed as such. Lines and characters stay where
+    // they were, so every later report places itself in the file as it is.
     std::string utf8;
     if (!shiftJisToUtf8(source_.data(), source_.size(), utf8, undecodable)) {
       source_.reset();
+      status_.failure = LoadFailure::Parse;
       return false;
     }
-    if (!source_.copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) return false;
-    return parseSource(TextEncoding::Utf8, 0);
+    if (!source_.copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) {
+      status_.failure = LoadFailure::Read;
+      return false;
+    }
+    start = 0;
   }
-  return parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0);
+  if (parseSource(encoding, start)) return true;
+  status_.failure = LoadFailure::Parse;
+  return false;
 }
 
 }  // namespace korvane

@@ -8,11 +8,31 @@
 #include <string_view>
 #include <vector>
 
-#include "text/decode.h"
 #include "platform/file.h"
 #include "platform/prefetch.h"
+#include "sheet/sheet_locator.h"
+#include "text/decode.h"
 
 namespace korvane {
+
+// Why a sheet could not be loaded.
+enum class LoadFailure : int {
+  None = 0,
+  Open,        // the file did not open (errorCode says why)
+  NotRegular,  // it opened but is no regular file (a directory, a device)
+  TooLarge,    // beyond the size limit
+  Read,        // its bytes could not be read (errorCode says why)
+  Parse,       // no well-formed CSV text (findFault says where)
+};
+
+// What the last load met, for the lines that explain a failure.
+struct LoadStatus {
+  LoadFailure failure = LoadFailure::None;
+  int errorCode = 0;           // the system's error code of an Open or Read failure
+  uint64_t size = 0;           // the file's size in bytes, once known
+  uint64_t limit = 0;          // the largest size a sheet may have
+  bool byteOrderMark = false;  // the text started with one
+};
 
 class CsvTable {
  public:
@@ -31,6 +51,13 @@ class CsvTable {
     std::string bytes;
   };
   Undecodable undecodable;
+
+  // The sheet's text as the parser read it (after any byte order mark), for reports; valid
+  // while the table lives and is not loaded again.
+  CharacterReader sheetText() const;
+
+  // What the last load met: why it failed, or LoadFailure::None.
+  const LoadStatus& loadStatus() const { return status_; }
 
   // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
   bool parse(CharacterReader reader);
@@ -53,6 +80,18 @@ class CsvTable {
     while (textStarts_[piece] > at) --piece;
     return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
   }
+
+  // The place of the first character of each of `cells` (record and field, as cell() takes
+  // them) in the sheet; false when one is not in it. Walks the sheet again: for reports only.
+  bool locateCells(const std::vector<CellIndex>& cells, std::vector<SheetPlace>& places) const;
+  // The place of the character at byte `offset` of the sheet (of its file, when loaded).
+  SheetPlace placeOfOffset(uint64_t offset) const;
+  // The first fault of the sheet the last load or parse failed on; false when there is none
+  // (the file was never read, or it parsed).
+  bool findFault(SheetFaultReport& report) const;
+  // Whether the sheet's records end with a lone LF as well as with CR LF (its first line
+  // break outside quotes is a lone LF).
+  bool lfRecords() const { return lfRecords_; }
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
@@ -110,11 +149,17 @@ class CsvTable {
   // segment `last`.
   void takeSegments(std::vector<Utf8Segment>& segments, size_t last);
 
-  FileBytes source_;                  // the sheet's bytes, kept while cells point into them
-  uint64_t textBase_ = 0;             // span offsets from here on lie in the gathered text
-  std::vector<std::string> texts_;    // the gathered text, in pieces
-  std::vector<uint64_t> textStarts_;  // where each piece starts in it
-  std::string text_;                  // the piece a decoding parse gathers
+  // The sheet's bytes, kept while cells point into them, and for the reports that place
+  // cells and faults in them.
+  FileBytes source_;
+  LoadStatus status_;
+  uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
+  TextEncoding encoding_ = TextEncoding::Utf8;
+  bool lfRecords_ = false;
+  uint64_t textBase_ = 0;                      // span offsets from here on lie in the gathered text
+  std::vector<std::string> texts_;             // the gathered text, in pieces
+  std::vector<uint64_t> textStarts_;           // where each piece starts in it
+  std::string text_;                           // the piece a decoding parse gathers
   std::vector<std::vector<CellSpan>> chunks_;  // every cell, in reading order
   std::vector<Record> records_;                // the records, the first one included
   // While a decoding parse runs: its cells, and the index of each record's first cell.

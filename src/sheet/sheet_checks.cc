@@ -21,6 +21,7 @@
 #include "korvane/hash.h"
 #include "platform/platform.h"
 #include "platform/prefetch.h"
+#include "sheet/sheet_locator.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -251,7 +252,7 @@ std::vector<int32_t> argumentList(std::string_view text) {
 // "{0, 2}", or "none" for a text without placeholders.
 std::string shownArguments(std::string_view text) {
   const std::vector<int32_t> indices = argumentList(text);
-  if (indices.empty()) return getMessage(kMsgCheckNoArguments);
+  if (indices.empty()) return messageText(kMsgCheckNoArguments);
   std::string shown = "{";
   for (size_t i = 0; i < indices.size(); ++i) {
     if (i > 0) shown += ", ";
@@ -343,10 +344,6 @@ std::string columnName(int32_t column) {
     letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
   }
   return letters;
-}
-
-std::string cellName(int32_t row, int32_t column) {
-  return columnName(column) + std::to_string(int64_t{row} + 1);
 }
 
 namespace {
@@ -548,66 +545,66 @@ std::string reason(const Finding& f, const CsvTable& table) {
   const std::string_view name = table.cell(f.row, f.column);
   switch (f.kind) {
     case FindingKind::IdentifierControl:
-      return getMessage(kMsgCheckIdentifierControl, {argUInt(f.other)});
+      return messageText(kMsgCheckIdentifierControl, {argUInt(f.other)});
     case FindingKind::LanguageControl:
-      return getMessage(kMsgCheckLanguageControl, {argUInt(f.other)});
+      return messageText(kMsgCheckLanguageControl, {argUInt(f.other)});
     case FindingKind::IdentifierCommentEnd:
-      return getMessage(kMsgCheckCommentEnd);
+      return messageText(kMsgCheckCommentEnd);
     case FindingKind::DuplicateIdentifier:
-      return getMessage(kMsgCheckDuplicateIdentifier,
-                        {argString(name), argUInt(f.other + 1), argUInt(uint64_t(f.row) + 1)});
+      return messageText(kMsgCheckDuplicateIdentifier,
+                         {argString(name), argUInt(f.other + 1), argUInt(uint64_t(f.row) + 1)});
     case FindingKind::SameTableFile: {
       const auto earlier = static_cast<int32_t>(f.other);
-      return getMessage(
+      return messageText(
           kMsgCheckSameTableFile,
           {argString(columnName(earlier)), argString(table.cell(0, earlier)),
            argString(columnName(f.column)), argString(name), argString(lowerCased(name))});
     }
     case FindingKind::SameLanguage: {
       const auto earlier = static_cast<int32_t>(f.other);
-      return getMessage(kMsgCheckSameLanguage, {argString(columnName(earlier)),
-                                                argString(columnName(f.column)), argString(name)});
+      return messageText(kMsgCheckSameLanguage, {argString(columnName(earlier)),
+                                                 argString(columnName(f.column)), argString(name)});
     }
     case FindingKind::IdentifierNotC:
-      return getMessage(kMsgCheckIdentifierNotC, {argString(name)});
+      return messageText(kMsgCheckIdentifierNotC, {argString(name)});
     case FindingKind::LanguageNotC:
-      return getMessage(kMsgCheckLanguageNotC, {argString(name)});
+      return messageText(kMsgCheckLanguageNotC, {argString(name)});
     case FindingKind::IdentifierSpace:
-      return getMessage(kMsgCheckIdentifierSpace, {argString(name)});
+      return messageText(kMsgCheckIdentifierSpace, {argString(name)});
     case FindingKind::LanguageSpace:
-      return getMessage(kMsgCheckLanguageSpace, {argString(name)});
+      return messageText(kMsgCheckLanguageSpace, {argString(name)});
     case FindingKind::MalformedPlaceholder:
-      return getMessage(kMsgCheckMalformedPlaceholder, {argUInt(f.other)});
+      return messageText(kMsgCheckMalformedPlaceholder, {argUInt(f.other)});
     case FindingKind::ArgumentsDiffer:
-      return getMessage(
+      return messageText(
           kMsgCheckArgumentsDiffer,
           {argString(shownArguments(name)),
            argString(languageOf(table, static_cast<int32_t>(f.other))),
            argString(shownArguments(table.cell(f.row, static_cast<int32_t>(f.other))))});
     case FindingKind::EmptyText:
-      return getMessage(kMsgCheckEmptyText,
-                        {argString(languageOf(table, static_cast<int32_t>(f.other)))});
+      return messageText(kMsgCheckEmptyText,
+                         {argString(languageOf(table, static_cast<int32_t>(f.other)))});
   }
   return {};
 }
 
 }  // namespace
 
-std::string locatedText(const std::filesystem::path& sheetPath, const CsvTable& table, int32_t row,
-                        int32_t column, const std::string& why) {
+std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
+                        int32_t row, int32_t column, const std::string& why) {
   // The cell as a spreadsheet names it, with its column's language for a text.
-  const std::string cell = cellName(row, column);
   const std::string where =
-      row > 0 && column > 0
-          ? getMessage(kMsgCheckCellLanguage,
-                       {argString(why), argString(cell), argString(languageOf(table, column))})
-          : getMessage(kMsgCheckCell, {argString(why), argString(cell)});
-  return pathToUtf8(sheetPath) + ": " + where;
+      row > 0 && column > 0 ? withCell(why, {row, column}, languageOf(table, column))
+                            : messageText(kMsgWithHeaderCell,
+                                          {argString(why), argString(cellReference(row, column))});
+  return locatedLine(file, place, where);
 }
 
 void printSheetFinding(bool error, const std::filesystem::path& sheetPath, const CsvTable& table,
                        int32_t row, int32_t column, const std::string& why) {
-  const std::string line = locatedText(sheetPath, table, row, column, why);
+  std::vector<SheetPlace> places;
+  table.locateCells({{row, column}}, places);
+  const std::string line = locatedText(pathToUtf8(sheetPath), places[0], table, row, column, why);
   if (error) {
     printError(line);
   } else {
@@ -623,9 +620,17 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
   std::merge(nameFindings.begin(), nameFindings.end(), textFindings.begin(), textFindings.end(),
              std::back_inserter(shown),
              [](const Finding& a, const Finding& b) { return a.row < b.row; });
+  // One walk over the sheet places every cell shown.
+  std::vector<CellIndex> cells;
+  cells.reserve(shown.size());
+  for (const Finding& finding : shown) cells.push_back({finding.row, finding.column});
+  std::vector<SheetPlace> places;
+  table.locateCells(cells, places);
+  const std::string file = pathToUtf8(sheetPath);
   std::vector<std::pair<bool, std::string>> result;
-  for (const Finding& finding : shown) {
-    result.emplace_back(isError(finding.kind), locatedText(sheetPath, table, finding.row,
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const Finding& finding = shown[k];
+    result.emplace_back(isError(finding.kind), locatedText(file, places[k], table, finding.row,
                                                            finding.column, reason(finding, table)));
   }
   for (const std::vector<uint64_t>* counts : {&nameCounts, &textCounts}) {
@@ -633,10 +638,10 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
       const uint64_t count = (*counts)[k];
       if (count <= kShownPerColumn) continue;
       const auto column = static_cast<int32_t>(k % static_cast<size_t>(columns_));
-      result.emplace_back(isError(static_cast<FindingKind>(k / static_cast<size_t>(columns_))),
-                          pathToUtf8(sheetPath) + ": " +
-                              getMessage(kMsgCheckMoreLikeThis, {argUInt(count - kShownPerColumn),
-                                                                 argString(columnName(column))}));
+      result.emplace_back(
+          isError(static_cast<FindingKind>(k / static_cast<size_t>(columns_))),
+          getMessage(kMsgCheckMoreLikeThis, {argString(file), argUInt(count - kShownPerColumn),
+                                             argString(columnName(column))}));
     }
   }
   return result;
@@ -654,14 +659,6 @@ void printLines(const std::vector<std::pair<bool, std::string>>& lines) {
 
 void SheetChecks::print(const std::filesystem::path& sheetPath, const CsvTable& table) const {
   printLines(lines(sheetPath, table));
-}
-
-void printUndecodable(const std::filesystem::path& sheetPath,
-                      const CsvTable::Undecodable& undecodable) {
-  if (!undecodable.found) return;
-  printError(pathToUtf8(sheetPath) + ":" + std::to_string(undecodable.line) + ":" +
-             std::to_string(undecodable.column) + ": " +
-             getMessage(kMsgShiftJisUnmapped, {argString(undecodable.bytes)}));
 }
 
 void printCheckSummary(size_t errors, size_t warnings) {

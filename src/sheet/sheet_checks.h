@@ -111,11 +111,6 @@ class SheetChecks {
   int32_t columns_ = 1;
 };
 
-// After a failed load of the sheet at `sheetPath`: where its Shift_JIS bytes were not in
-// the table, when that was the cause (nothing otherwise).
-void printUndecodable(const std::filesystem::path& sheetPath,
-                      const CsvTable::Undecodable& undecodable);
-
 // The end of a run's checks, in one line: how many errors and warnings were found.
 void printCheckSummary(size_t errors, size_t warnings);
 

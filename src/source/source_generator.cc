@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 #include "sheet/sheet_checks.h"
+#include "sheet/sheet_report.h"
 #include "source/source_lines.h"
 #include "tasks/tasks.h"
 
@@ -57,8 +58,7 @@ void SourceGenerator::Report::print() const {
 
 bool SourceGenerator::generate(const Options& options) {
   if (!table.load(options.inputFile, options.sheetShiftJis)) {
-    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
-    printUndecodable(options.inputFile, table.undecodable);
+    reportSheetFailure(table, options.inputFile);
     return false;
   }
   // The sheet's errors all lie in its names, which are checked first: a run that stops

@@ -1,47 +1,150 @@
+// The run's thread pool. Threads are started when a step first asks for that many and then
+// wait for the next step, so a run pays for each thread once rather than once per step (a
+// sheet of many languages would otherwise start threads by the hundred thousand).
+//
+// One step runs at a time. Its caller publishes the step, wakes as many waiting threads as
+// it may use, and works on the step itself; each thread takes the next task not yet taken,
+// so a long task does not hold up the short ones behind it. The caller returns once every
+// thread that joined the step has left it, so the step, which lives on the caller's stack,
+// is never read after it ends.
+
 #include "tasks/tasks.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/cpus.h"
+
 namespace korvane {
 
-void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>& task) {
-  // Each thread takes the next task not yet taken, so a long task does not hold up the
-  // short ones behind it.
+namespace {
+
+// Set while the thread runs a task: a step started from inside one runs in turn, since the
+// pool's threads may all be waiting on the step around it.
+thread_local bool insideTask = false;
+
+struct Step {
+  const std::function<void(size_t)>* task = nullptr;
+  size_t count = 0;
   std::atomic<size_t> next{0};
-  // A task that throws (out of memory, say) ends the work; the first exception reaches
-  // the caller once every thread has stopped.
+  // A task that throws (out of memory, say) ends the step; the first exception reaches
+  // the caller once every thread has left.
   std::mutex failedMutex;
   std::exception_ptr failed;
-  auto work = [&] {
+
+  void work() {
+    insideTask = true;
     for (size_t k; (k = next.fetch_add(1)) < count;) {
       try {
-        task(k);
+        (*task)(k);
       } catch (...) {
         std::lock_guard<std::mutex> lock(failedMutex);
         if (!failed) failed = std::current_exception();
         next.store(count);
       }
     }
-  };
-  size_t threads = std::thread::hardware_concurrency();
-  if (threads > maxThreads) threads = maxThreads;
-  if (threads > count) threads = count;
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the threads started so far, and this one, share the tasks
+    insideTask = false;
+  }
+};
+
+class Pool {
+ public:
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  void run(Step& step, size_t helpers) {
+    std::lock_guard<std::mutex> running(runMutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (threads_.size() < helpers) {
+      try {
+        threads_.emplace_back([this] { serve(); });
+      } catch (const std::system_error&) {
+        helpers = threads_.size();  // the threads there are share the tasks
+      }
+    }
+    step_ = &step;
+    seats_ = helpers;
+    ++generation_;
+    lock.unlock();
+    for (size_t k = 0; k < helpers; ++k) wake_.notify_one();
+    step.work();
+    lock.lock();
+    // No thread joins once the tasks are gone; those inside finish their last task.
+    step_ = nullptr;
+    seats_ = 0;
+    left_.wait(lock, [this] { return inside_ == 0; });
+  }
+
+ private:
+  void serve() {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] {
+        return stopping_ || (step_ != nullptr && seats_ != 0 && generation_ != seen);
+      });
+      if (stopping_) return;
+      seen = generation_;
+      --seats_;
+      ++inside_;
+      Step* step = step_;
+      lock.unlock();
+      step->work();
+      lock.lock();
+      if (--inside_ == 0) left_.notify_all();
     }
   }
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (failed) std::rethrow_exception(failed);
+
+  std::mutex runMutex_;  // one step at a time
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable left_;
+  std::vector<std::thread> threads_;
+  Step* step_ = nullptr;
+  size_t seats_ = 0;  // threads that may still join the step
+  size_t inside_ = 0;
+  uint64_t generation_ = 0;
+  bool stopping_ = false;
+};
+
+Pool& pool() {
+  static Pool instance;
+  return instance;
+}
+
+}  // namespace
+
+size_t taskThreadCount() {
+  static const size_t count = usableCpuCount();
+  return count;
+}
+
+void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>& task) {
+  Step step;
+  step.task = &task;
+  step.count = count;
+  size_t threads = taskThreadCount();
+  if (threads > maxThreads) threads = maxThreads;
+  if (threads > count) threads = count;
+  if (threads <= 1 || insideTask) {
+    const bool outer = insideTask;
+    step.work();
+    insideTask = outer;
+  } else {
+    pool().run(step, threads - 1);
+  }
+  if (step.failed) std::rethrow_exception(step.failed);
 }
 
 BackgroundTask::~BackgroundTask() {

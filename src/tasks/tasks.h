@@ -1,5 +1,6 @@
 #pragma once
-// Independent pieces of work run side by side on the processor's cores.
+// Independent pieces of work run side by side on the processors the process may use, by
+// one pool of threads that the run starts once and every parallel step shares.
 
 #include <cstddef>
 #include <exception>
@@ -8,10 +9,14 @@
 
 namespace korvane {
 
+// The most threads runTasks ever uses: the processors the process may run on.
+size_t taskThreadCount();
+
 // Calls task(0) to task(count - 1), each exactly once, on up to `maxThreads` threads (the
 // calling one among them); returns when all are done. The tasks must not share what they
-// write. With one core, or when no thread can be started, they run in turn. When a task
-// throws, the tasks not yet started are dropped and the first exception is rethrown.
+// write. With one processor, when no thread can be started, or when called from inside a
+// task, they run in turn on the calling thread. When a task throws, the tasks not yet
+// started are dropped and the first exception is rethrown.
 void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>& task);
 
 // One piece of work run beside the caller's own, on a thread of its own; in the caller's

@@ -148,7 +148,7 @@ TEST(ReportCollisionsTest, SameIdentifierTwiceKeepsRowOrder) {
   // row located.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"
-            "Error: dup.csv: duplicate identifier TITLE (rows 2 and 3) (cell A3)\n");
+            "Error: dup.csv:3:1: duplicate identifier TITLE (rows 2 and 3) (cell A3)\n");
 }
 
 }  // namespace

@@ -90,6 +90,27 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
   }
 }
 
+// Pools of many pieces, gathered side by side and written in order: pieces that span
+// languages, and languages far more numerous than the pieces.
+TEST(MessagePoolTest, ManyPiecesComeOutInOrder) {
+  const std::string words[] = {"", "a", "bc", "{}\r\n", "\xE3\x81\x82"};
+  for (const auto& [languages, identifiers] : {std::pair<size_t, size_t>{3, 40000}, {50000, 1}}) {
+    std::vector<std::vector<std::string_view>> texts(languages);
+    std::string expected;
+    for (size_t l = 0; l < languages; ++l) {
+      for (size_t i = 0; i < identifiers; ++i) {
+        const std::string& word = words[(l * 7 + i * 3) % 5];
+        texts[l].push_back(word);
+        if (l == 0 || !word.empty()) expected.append(word).push_back('\0');
+      }
+    }
+    BinaryGenerator generator = withTexts(texts);
+    ASSERT_TRUE(generator.buildMessagePool());
+    EXPECT_EQ(generator.messagePoolSize, expected.size());
+    EXPECT_EQ(poolBytes(generator), bytes(expected)) << languages << " languages";
+  }
+}
+
 TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   // Only the sizes are read before the pool is refused, so the views need no real bytes.
   static const char byte = 'x';

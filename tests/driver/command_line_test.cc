@@ -29,6 +29,7 @@ std::string describe(const CommandLine& commandLine) {
   if (o.metricsFile != defaults.metricsFile) add("metrics=" + pathToUtf8(o.metricsFile));
   for (const auto& file : o.replaceFiles) add("replace=" + pathToUtf8(file));
   if (o.sourceOutput) add("source");
+  if (o.quiet) add("quiet");
   if (o.hashSeed != defaults.hashSeed) {
     char seed[16];
     std::snprintf(seed, sizeof seed, "%08X", o.hashSeed);
@@ -98,8 +99,11 @@ TEST_F(ParseCommandLineTest, Options) {
       {{"--metrics", "font.bin", "in.csv"}, true, "in=in.csv metrics=font.bin", ""},
       {{"-s", "in.csv"}, true, "in=in.csv source", ""},
       {{"in.csv", "--source"}, true, "in=in.csv source", ""},
-      {{"--replace", "r1.h", "in.csv", "--replace", "r2.h"}, true,
-       "in=in.csv replace=r1.h replace=r2.h", ""},
+      {{"--quiet", "-s", "in.csv"}, true, "in=in.csv source quiet", ""},
+      {{"--replace", "r1.h", "in.csv", "--replace", "r2.h"},
+       true,
+       "in=in.csv replace=r1.h replace=r2.h",
+       ""},
       {{"--hash-seed", "0x1F", "in.csv"}, true, "in=in.csv seed=0000001F", ""},
       {{"in.csv", "--hash-seed", "-1"}, true, "in=in.csv seed=FFFFFFFF", ""},
       {{"in.csv", "--hash-seed", "1", "--hash-seed", "2"}, true, "in=in.csv seed=00000002", ""},

@@ -79,29 +79,53 @@ std::string utf16le(const std::string& ascii) {
 }
 
 TEST(BadInput, SheetsThatAreNotWellFormedTextOrCsv) {
+  // Each failure is followed by where and why: the place of the first fault with its cell,
+  // and for a sheet that is not UTF-8 a hint on its encoding.
   struct Case {
     const char* what;
     Fixture sheet;
+    std::string detail;
   };
+  const std::string shiftJis =
+      "Error: the sheet reads as Shift_JIS: save it as UTF-8, or pass --sheet-encoding "
+      "shift_jis\n";
+  const std::string encoding =
+      "Error: a sheet must be UTF-8, or UTF-16 or UTF-32 with a byte order mark\n";
+  const std::string afterQuote =
+      "text after the closing quote; a quote inside quotes is written as two quotes";
+  const std::string loneCr = "a CR without an LF after it; records end with CR LF or LF";
   const Case cases[] = {
       // "こんにちは" in Shift_JIS: lead bytes 0x82 are UTF-8 continuation bytes.
-      {"Shift_JIS", file("id,en,ja\r\nHELLO,Hello,\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n")},
+      {"Shift_JIS", file("id,en,ja\r\nHELLO,Hello,\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\r\n"),
+       "Error: sheet.csv:2:13: ill-formed UTF-8: bytes 82 (cell C2, ja)\n" + shiftJis},
       // "été" in Latin-1: 0xE9 opens a three-byte sequence that 't' does not continue.
-      {"Latin-1", file("id,en,fr\r\nSUMMER,Summer,\xE9t\xE9\r\n")},
-      {"an encoded surrogate in a cell", file("id,en\r\nHELLO,H\xED\xA0\x80i\r\nBYE,Bye\r\n")},
-      {"an overlong form in a quoted cell", file("id,en\r\nHELLO,\"a,\xC0\xAF\"\r\n")},
-      {"a sequence cut off by the end of the file", file("id,en\r\nHELLO,\xE3\x81")},
-      {"UTF-16 of odd length", file("\xFF\xFE" + utf16le("id,en\r\nHELLO,Hi") + "!")},
+      {"Latin-1", file("id,en,fr\r\nSUMMER,Summer,\xE9t\xE9\r\n"),
+       "Error: sheet.csv:2:15: ill-formed UTF-8: bytes E9 (cell C2, fr)\n" + encoding},
+      {"an encoded surrogate in a cell", file("id,en\r\nHELLO,H\xED\xA0\x80i\r\nBYE,Bye\r\n"),
+       "Error: sheet.csv:2:8: ill-formed UTF-8: bytes ED (cell B2, en)\n" + encoding},
+      {"an overlong form in a quoted cell", file("id,en\r\nHELLO,\"a,\xC0\xAF\"\r\n"),
+       "Error: sheet.csv:2:10: ill-formed UTF-8: bytes C0 (cell B2, en)\n" + shiftJis},
+      {"a sequence cut off by the end of the file", file("id,en\r\nHELLO,\xE3\x81"),
+       "Error: sheet.csv:2:7: ill-formed UTF-8: bytes E3 81 (cell B2, en)\n" + shiftJis},
+      {"UTF-16 of odd length", file("\xFF\xFE" + utf16le("id,en\r\nHELLO,Hi") + "!"),
+       "Error: sheet.csv:2:9: ill-formed UTF-16LE: bytes 21 (cell B2, en)\n"},
       {"UTF-16 with a lone high surrogate",
-       file("\xFF\xFE" + utf16le("id,en\r\nHELLO,") + std::string("\x3D\xD8", 2) + utf16le("x"))},
-      {"an unterminated quote", file("id,en\r\nHELLO,\"Hi\r\nBYE,Bye\r\n")},
-      {"a stray character after a closing quote", file("id,en\r\nHELLO,\"Hi\"!\r\n")},
-      {"a space after a closing quote", file("id,en\r\nHELLO,\"Hi\" \r\n")},
-      {"a lone CR", file("id,en\r\nHELLO,Hi\rBYE,Bye\r\n")},
-      {"a CR right after a closing quote", file("id,en\r\nHELLO,\"Hi\"\rBYE,Bye\r\n")},
-      {"a PNG image", file(kPng)},
-      {"a directory", kDirectory},
-      {"a missing file", kMissing},
+       file("\xFF\xFE" + utf16le("id,en\r\nHELLO,") + std::string("\x3D\xD8", 2) + utf16le("x")),
+       "Error: sheet.csv:2:7: ill-formed UTF-16LE: bytes 3D D8 (cell B2, en)\n"},
+      {"an unterminated quote", file("id,en\r\nHELLO,\"Hi\r\nBYE,Bye\r\n"),
+       "Error: sheet.csv:2:7: this quote is never closed (cell B2, en)\n"},
+      {"a stray character after a closing quote", file("id,en\r\nHELLO,\"Hi\"!\r\n"),
+       "Error: sheet.csv:2:11: " + afterQuote + " (cell B2, en)\n"},
+      {"a space after a closing quote", file("id,en\r\nHELLO,\"Hi\" \r\n"),
+       "Error: sheet.csv:2:11: " + afterQuote + " (cell B2, en)\n"},
+      {"a lone CR", file("id,en\r\nHELLO,Hi\rBYE,Bye\r\n"),
+       "Error: sheet.csv:2:9: " + loneCr + " (cell B2, en)\n"},
+      {"a CR right after a closing quote", file("id,en\r\nHELLO,\"Hi\"\rBYE,Bye\r\n"),
+       "Error: sheet.csv:2:11: " + loneCr + " (cell B2, en)\n"},
+      {"a PNG image", file(kPng),
+       "Error: sheet.csv:1:1: ill-formed UTF-8: bytes 89 (cell A1)\n" + encoding},
+      {"a directory", kDirectory, "Error: sheet.csv: is a directory\n"},
+      {"a missing file", kMissing, "Error: sheet.csv: no such file or directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const Case& c : cases) {
@@ -115,7 +139,7 @@ TEST(BadInput, SheetsThatAreNotWellFormedTextOrCsv) {
       const auto run = box.run(args);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, output.binary ? nl(kSeedLine) : "");
-      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sheet.csv\n"));
+      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sheet.csv\n" + c.detail));
       EXPECT_EQ(snapshot(box), before);
     }
   }

@@ -22,11 +22,11 @@ TEST(BinaryErrors, CollidingIdentifiersFailBeforeAnyFile) {
   EXPECT_EQ(run.out, nl(kSeedLine));
   EXPECT_EQ(run.err,
             nl("Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
-               "Error: messages.csv: duplicate identifier HELLO (rows 3 and 5) (cell A5)\n"
+               "Error: messages.csv:5:1: duplicate identifier HELLO (rows 3 and 5) (cell A5)\n"
                "Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
-               "Error: messages.csv: duplicate identifier HELLO (rows 5 and 6) (cell A6)\n"
+               "Error: messages.csv:6:1: duplicate identifier HELLO (rows 5 and 6) (cell A6)\n"
                "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"
-               "Error: messages.csv: duplicate identifier TITLE (rows 2 and 4) (cell A4)\n"));
+               "Error: messages.csv:4:1: duplicate identifier TITLE (rows 2 and 4) (cell A4)\n"));
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 
@@ -34,11 +34,13 @@ TEST(BinaryErrors, UnreadableSheets) {
   struct Case {
     const char* what;
     const char* input;
+    const char* reason;
   };
   const Case cases[] = {
-      {"missing file", "missing.csv"},
-      {"a directory", "folder"},
-      {"malformed CSV (a lone CR)", "bad.csv"},
+      {"missing file", "missing.csv", "missing.csv: no such file or directory"},
+      {"a directory", "folder", "folder: is a directory"},
+      {"malformed CSV (a lone CR)", "bad.csv",
+       "bad.csv:1:6: a CR without an LF after it; records end with CR LF or LF (cell B1)"},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -47,7 +49,8 @@ TEST(BinaryErrors, UnreadableSheets) {
     const auto run = box.run({c.input});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, nl(kSeedLine)) << c.what;
-    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) + "\n"))
+    EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: " + std::string(c.input) +
+                          "\nError: " + c.reason + "\n"))
         << c.what;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"bad.csv"})) << c.what;
   }

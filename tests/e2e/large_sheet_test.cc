@@ -91,7 +91,10 @@ TEST(LargeSheet, TwoGibibytesOrMoreFailAtOnceWithoutBeingRead) {
 
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, source ? "" : nl("Using hash seed value: 0xA3F6C23E\n"));
-      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: big.csv\n"));
+      EXPECT_EQ(run.err,
+                nl("Error: Failed to read CSV file: big.csv\n"
+                   "Error: big.csv: the sheet is " +
+                   std::to_string(c.size) + " bytes; a sheet must be at most 2147483647 bytes\n"));
       EXPECT_EQ(box.files(), (std::vector<std::string>{"big.csv"}));
       // Reading the sheet would take seconds; refusing it by its size takes no time.
       EXPECT_LT(milliseconds(elapsed), 2 * milliseconds(baseline) + 500);

@@ -210,11 +210,13 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing sheet",
        {"無い 表.csv"},
        lines({kSeedLine}),
-       "Error: Failed to read CSV file: 無い 表.csv\n"},
+       "Error: Failed to read CSV file: 無い 表.csv\n"
+       "Error: 無い 表.csv: no such file or directory\n"},
       {"missing sheet, source output",
        {"-s", "無い 表.csv"},
        "",
-       "Error: Failed to read CSV file: 無い 表.csv\n"},
+       "Error: Failed to read CSV file: 無い 表.csv\n"
+       "Error: 無い 表.csv: no such file or directory\n"},
       {"missing output directory",
        {"-o", "無い 先", "-p", kPrefix, kSheetName},
        lines({kSeedLine, "Output binary file: " + missingDirectory + ".bin"}),
@@ -288,7 +290,8 @@ TEST(Paths, JapaneseConsolesQuoteJapaneseNames) {
     const auto failed = box.run({"-s", "無い 表.csv"}, env);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err,
-              nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n"));
+              nl("Error: " + shown("CSVファイルの読み込みに失敗しました: 無い 表.csv") + "\n" +
+                 "Error: " + shown("無い 表.csv: ファイルまたはディレクトリがありません") + "\n"));
   }
 }
 

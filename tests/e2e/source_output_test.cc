@@ -118,7 +118,8 @@ TEST(SourceOutput, UnreadableSheetWritesNothing) {
   const auto run = box.run({"-s", "missing.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: missing.csv\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: missing.csv\n"
+                        "Error: missing.csv: no such file or directory\n"));
   EXPECT_TRUE(box.files().empty());
 }
 

@@ -445,6 +445,18 @@ TEST(DecodePlaceholder, UndoesTheToolsEncoding) {
       IndexedUnits(reinterpret_cast<const unsigned char*>(notItems.data()), 2), spec));
 }
 
+// A text from a sheet may ask for any precision: the largest one is measured and cut to the
+// buffer at once, not digit by digit (a fuzzer's input once took seconds here).
+TEST(FormatTo, HugePrecisionIsCountedWithoutWritingEveryDigit) {
+  const FormatValue args[] = {FormatValue::ofFloat(0.375f)};
+  char buffer[16];
+  EXPECT_EQ(formatTo(buffer, sizeof buffer, "{.2147483647}", args, 1), 2u + 2147483647u);
+  EXPECT_STREQ(buffer, "0.3750000000000");
+  // The digits before the fraction runs out are the usual ones, and so are the zeros after.
+  EXPECT_EQ(formatTo(buffer, sizeof buffer, "{.12}", args, 1), 14u);
+  EXPECT_STREQ(buffer, "0.375000000000");
+}
+
 TEST(FormatTo, KeepsWhatFitsAndNeverHalfACharacter) {
   const FormatValue args[] = {FormatValue::ofString("\xE3\x81\x82\xE3\x81\x84"),
                               FormatValue::ofUInt(42)};

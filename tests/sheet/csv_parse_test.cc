@@ -122,9 +122,23 @@ TEST(CsvParse, Grammar) {
       {",", true, {{"", ""}}, 2, 1},
       {"\r\n", true, {{""}, {""}}, 1, 2},
       {"\r\n\r\n", true, {{""}, {""}, {""}}, 1, 3},
-      // A lone LF is an ordinary character; a lone CR is an error.
-      {"a\nb", true, {{"a\nb"}}, 1, 1},
-      {"\n", true, {{"\n"}}, 1, 1},
+      // After a first line break of CR LF, a lone LF is an ordinary character; a lone CR is
+      // an error.
+      {"a\r\nb\nc", true, {{"a"}, {"b\nc"}}, 1, 2},
+      {Q + "x\ny" + Q + "\r\nb\nc", true, {{"x\ny"}, {"b\nc"}}, 1, 2},
+      // A lone LF as the first line break outside quotes: LF ends records, and so does CR LF.
+      {"a\nb", true, {{"a"}, {"b"}}, 1, 2},
+      {"\n", true, {{""}, {""}}, 1, 2},
+      {"id,en\nHELLO,Hi\n", true, {{"id", "en"}, {"HELLO", "Hi"}, {"", ""}}, 2, 3},
+      {"id,en\nA,x\r\nB,y", true, {{"id", "en"}, {"A", "x"}, {"B", "y"}}, 2, 3},
+      {"id,en\nA," + Q + "x\r\ny" + Q + "\nB," + Q + "z" + Q + "\r\n",
+       true,
+       {{"id", "en"}, {"A", "x\r\ny"}, {"B", "z"}, {"", ""}},
+       2,
+       4},
+      {Q + "a" + Q + "\nb", true, {{"a"}, {"b"}}, 1, 2},
+      {"id,en\nA,x\ry", false, {}, 0, 0},
+      {"id,en\nA," + Q + "x" + Q + "\ry", false, {}, 0, 0},
       {"a\rb", false, {}, 0, 0},
       {"a\r", false, {}, 0, 0},
       {"a\r\r\n", false, {}, 0, 0},
@@ -227,7 +241,9 @@ TEST(CsvParse, SpecialCharactersAtEveryOffsetOfALongRun) {
         {head + "," + tail, true, {{head, tail}}, 2, 1},
         {head + "\r\n" + tail, true, {{head}, {tail}}, 1, 2},
         {head + nul + tail, true, {{head}}, 1, 1},
-        {head + "\n" + tail, true, {{head + "\n" + tail}}, 1, 1},
+        {head + "\n" + tail, true, {{head}, {tail}}, 1, 2},
+        {head + "\r\n" + head + "\n" + tail, true, {{head}, {head + "\n" + tail}}, 1, 2},
+        {head + "\n" + head + "\r\n" + tail, true, {{head}, {head}, {tail}}, 1, 3},
         {head + "\xC3\xA9" + tail, true, {{head + "\xC3\xA9" + tail}}, 1, 1},
         {head + "\xE6\x88\x90\xF0\x9F\x98\x80" + tail,
          true,
@@ -454,7 +470,7 @@ TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
     while (text.size() < length) {
       const size_t k = random() % kinds;
       text += pieces[k < 9 ? k : k == 9 ? 12 : k - 1];
-      if (random() % 8 == 0) text += pieces[13];   // a stretch longer than a block
+      if (random() % 8 == 0) text += pieces[13];     // a stretch longer than a block
       if (random() % 64 == 0) text.push_back('\0');  // the text ends here
     }
     // A stray quote, CR or comma in place of an ASCII byte (the text stays UTF-8).

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <new>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -34,6 +38,43 @@ TEST(RunTasksTest, ATaskThatThrowsReachesTheCaller) {
         << threads;
     EXPECT_LT(finished.load(), 50) << threads;
   }
+}
+
+// The threads are the run's: however many steps run, no more threads than processors ever
+// serve them, and no step has more of them at once than it allows.
+TEST(RunTasksTest, StepsShareThePoolsThreadsWithinTheirLimit) {
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  for (size_t step = 0; step < 200; ++step) {
+    const size_t limit = 1 + step % 4;
+    std::atomic<size_t> running{0};
+    std::atomic<size_t> most{0};
+    runTasks(8, limit, [&](size_t) {
+      const size_t now = ++running;
+      for (size_t m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      --running;
+      std::lock_guard<std::mutex> lock(mutex);
+      seen.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(most.load(), limit) << "step " << step;
+  }
+  EXPECT_LE(seen.size(), taskThreadCount());
+}
+
+// A step started from inside a task runs on that task's thread instead of waiting for the
+// pool's threads, which may all be busy with the step around it.
+TEST(RunTasksTest, AStepInsideATaskRunsInTurn) {
+  std::atomic<int> inner{0};
+  runTasks(16, 16, [&](size_t) {
+    const std::thread::id self = std::this_thread::get_id();
+    runTasks(4, 4, [&](size_t) {
+      EXPECT_EQ(std::this_thread::get_id(), self);
+      ++inner;
+    });
+  });
+  EXPECT_EQ(inner.load(), 64);
 }
 
 }  // namespace

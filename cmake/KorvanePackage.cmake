@@ -1,0 +1,43 @@
+# What an application's build uses, the same under both ways of getting it: find_package of
+# the installed package, or add_subdirectory of this repository. Both give the targets
+# korvane::reader, korvane::qel-korvane and korvane::qel-korvane-inspect, and the function
+# korvane_add_messages.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+add_library(korvane_reader INTERFACE)
+target_include_directories(korvane_reader INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(korvane_reader INTERFACE cxx_std_17)
+set_target_properties(korvane_reader PROPERTIES EXPORT_NAME reader)
+add_library(korvane::reader ALIAS korvane_reader)
+add_executable(korvane::qel-korvane ALIAS qel-korvane)
+add_executable(korvane::qel-korvane-inspect ALIAS qel-korvane-inspect)
+
+include(${PROJECT_SOURCE_DIR}/cmake/KorvaneAddMessages.cmake)
+
+set(KORVANE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/qel-korvane)
+install(TARGETS qel-korvane qel-korvane-inspect korvane_reader
+  EXPORT qel-korvaneTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/korvane
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT qel-korvaneTargets
+  NAMESPACE korvane::
+  DESTINATION ${KORVANE_PACKAGE_DIR})
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/qel-korvaneConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/qel-korvaneConfig.cmake
+  INSTALL_DESTINATION ${KORVANE_PACKAGE_DIR})
+# The executables run on the build machine and the reader is headers only, so the package
+# serves applications of any pointer size.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/qel-korvaneConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion
+  ARCH_INDEPENDENT)
+install(FILES
+  ${PROJECT_BINARY_DIR}/qel-korvaneConfig.cmake
+  ${PROJECT_BINARY_DIR}/qel-korvaneConfigVersion.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/KorvaneAddMessages.cmake
+  DESTINATION ${KORVANE_PACKAGE_DIR})

@@ -1,0 +1,15 @@
+#pragma once
+// The lines that explain why a sheet could not be loaded.
+
+#include <filesystem>
+
+#include "sheet/csv_table.h"
+
+namespace korvane {
+
+// Prints message 8 for the sheet at `path`, then why `table`'s load failed: the system's
+// reason, the size and its limit, or the grammar fault at its line, column and cell, with a
+// hint for a sheet saved in another encoding.
+void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path);
+
+}  // namespace korvane

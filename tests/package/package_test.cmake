@@ -1,0 +1,74 @@
+# The installed package as an application's build uses it: installs the tool of the build
+# tree KORVANE_BUILD into a fresh prefix under WORK, configures the project of app/ against it
+# with CMake and Ninja (NINJA), builds and runs it, and checks that the build reruns the
+# conversion exactly when an input changed, and nothing when none did.
+#
+#   cmake -DKORVANE_BUILD=... -DWORK=... -DNINJA=... -DCXX=... [-DREADME=...] -P package_test.cmake
+
+# The README shows this very project, so that what it shows is what is tested.
+if(README)
+  file(READ "${README}" readme)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/app/CMakeLists.txt" project)
+  string(FIND "${readme}" "```cmake\n${project}```\n" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "README.md does not show tests/package/app/CMakeLists.txt as it is")
+  endif()
+endif()
+
+if(NOT NINJA)
+  message("package test skipped: no ninja on this machine")
+  return()
+endif()
+
+set(prefix "${WORK}/prefix")
+set(app "${WORK}/app")
+set(build "${WORK}/build")
+file(REMOVE_RECURSE "${WORK}")
+# The sheet is touched and changed below, so the project is a copy.
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/app/" DESTINATION "${app}")
+
+# Runs a command; stops the test with its output when it fails. The output is in `out`.
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${status}):\n${output}")
+  endif()
+  set(out "${output}" PARENT_SCOPE)
+endfunction()
+
+function(expect_greeting text)
+  run("greeter" "${build}/greeter" "${build}/messages/msg.bin")
+  if(NOT out STREQUAL "${text}\n")
+    message(FATAL_ERROR "greeter printed \"${out}\", expected \"${text}\"")
+  endif()
+endfunction()
+
+# A build that must do no work at all: not even the conversion.
+function(expect_no_work when)
+  run("build ${when}" "${CMAKE_COMMAND}" --build "${build}")
+  if(NOT out MATCHES "ninja: no work to do")
+    message(FATAL_ERROR "the build ${when} ran commands:\n${out}")
+  endif()
+endfunction()
+
+run("install" "${CMAKE_COMMAND}" --install "${KORVANE_BUILD}" --prefix "${prefix}")
+run("configure" "${CMAKE_COMMAND}" -S "${app}" -B "${build}" -G Ninja
+    "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
+run("first build" "${CMAKE_COMMAND}" --build "${build}")
+expect_greeting("Hello from the package!")
+expect_no_work("with nothing changed")
+
+# A newer sheet with the same content: the conversion runs, and nothing else needs to.
+file(TOUCH "${app}/messages.csv")
+run("build after touching the sheet" "${CMAKE_COMMAND}" --build "${build}")
+if(NOT out MATCHES "Converting the messages of messages.csv")
+  message(FATAL_ERROR "touching the sheet did not rerun the conversion:\n${out}")
+endif()
+expect_no_work("after the conversion")
+
+# A changed text reaches the application.
+file(WRITE "${app}/messages.csv" "id,en\r\nGREETING,Hello again!\r\n")
+run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
+expect_greeting("Hello again!")
+expect_no_work("after the change")
