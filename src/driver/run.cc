@@ -49,6 +49,8 @@ int runTool(const std::vector<std::string>& arguments) {
     succeeded = runGenerator<BinaryGenerator>(options);
   }
   if (!succeeded) return 1;
+  // A check writes nothing: its summary line is its result.
+  if (options.checkOnly) return 0;
   printInfo(getMessage(kMsgSucceeded));
   return 0;
 }

@@ -620,12 +620,24 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
   std::merge(nameFindings.begin(), nameFindings.end(), textFindings.begin(), textFindings.end(),
              std::back_inserter(shown),
              [](const Finding& a, const Finding& b) { return a.row < b.row; });
-  // One walk over the sheet places every cell shown.
+  // One walk over the sheet places every cell shown. A cell past the end of a short record
+  // is not in the file: it is placed at its row's first cell instead.
   std::vector<CellIndex> cells;
-  cells.reserve(shown.size());
-  for (const Finding& finding : shown) cells.push_back({finding.row, finding.column});
+  cells.reserve(2 * shown.size() + 1);
+  for (const Finding& finding : shown) {
+    cells.push_back({finding.row, finding.column});
+    cells.push_back({finding.row, 0});
+  }
+  cells.push_back({table.rowCount, 0});  // never in the sheet: where the missing are placed
+  std::vector<SheetPlace> found;
+  table.locateCells(cells, found);
+  const SheetPlace missing = found.back();
   std::vector<SheetPlace> places;
-  table.locateCells(cells, places);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const SheetPlace& place = found[2 * k];
+    const bool absent = place.line == missing.line && place.column == missing.column;
+    places.push_back(absent ? found[2 * k + 1] : place);
+  }
   const std::string file = pathToUtf8(sheetPath);
   std::vector<std::pair<bool, std::string>> result;
   for (size_t k = 0; k < shown.size(); ++k) {
