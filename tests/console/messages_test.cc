@@ -126,12 +126,13 @@ TEST(Catalog, UsageTextLineByLine) {
     const std::string usage = getMessage(kMsgUsage, {}, japanese, 65001);
     const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
     const std::vector<std::string> actual = splitLines(usage);
-    ASSERT_EQ(expected.size(), 28u);
-    EXPECT_EQ(actual.size(), 28u);
+    // The 28 lines of the first usage text, then three or four per later option.
+    ASSERT_EQ(expected.size(), 56u);
+    EXPECT_EQ(actual.size(), 56u);
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
       EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
-    // Line 28 has no line break of its own; printInfo adds it.
+    // The last line has no line break of its own; printInfo adds it.
     EXPECT_EQ(usage, test_data::usageText(japanese));
   }
 }
