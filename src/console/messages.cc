@@ -288,7 +288,7 @@ constexpr NumberedText kLaterMessages[] = {
     {118,
      {"Unknown sheet encoding: {} (utf-8, shift_jis, cp932 or windows-31j)",
       "不明なシートのエンコーディングです: {} (utf-8，shift_jis，cp932，windows-31j)"}},
-    {121, {"none", "なし"}},
+    {119, {"none", "なし"}},
 
     // The application's build: depfile, quiet runs (140 to 159).
 

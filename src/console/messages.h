@@ -101,7 +101,7 @@ enum MessageId : int {
   kMsgCheckSummary = 116,
   kMsgShiftJisUnmapped = 117,
   kMsgUnknownSheetEncoding = 118,
-  kMsgCheckNoArguments = 121,
+  kMsgCheckNoArguments = 119,
 
   // The application's build (140 to 159).
 };

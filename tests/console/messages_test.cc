@@ -200,6 +200,26 @@ TEST(Catalog, EveryJapaneseTextConvertsToShiftJis) {
   }
 }
 
+// The sheet checks' messages: each in both languages, each Japanese text in the Shift_JIS
+// table, and the numbers between them left free.
+TEST(Catalog, SheetCheckMessages) {
+  for (int number = 100; number < 140; ++number) {
+    const bool used = number <= 119;
+    const std::string english = getMessage(number, kArgs, false, 65001);
+    EXPECT_EQ(english == "** INVALID MESSAGE **", !used) << number;
+    if (!used) continue;
+    const std::string utf8 = getMessage(number, kArgs, true, 65001);
+    EXPECT_NE(utf8, english) << number;
+    std::string converted;
+    ASSERT_TRUE(convertToShiftJis(utf8.data(), utf8.size(), converted)) << number;
+    EXPECT_EQ(converted.find("??"), std::string::npos) << number;
+  }
+  // A brace in a message is written "{{": the reader sees one.
+  EXPECT_EQ(getMessage(kMsgCheckMalformedPlaceholder, {argUInt(3)}, false, 65001),
+            "the \"{\" at character 3 begins no placeholder and is shown as it stands (\"{{\" "
+            "writes a brace)");
+}
+
 TEST(Catalog, ProcessWideLanguageChoice) {
   const int saved = japaneseMessages;
   japaneseMessages = 0;
