@@ -7,6 +7,7 @@
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
 #include "console/messages.h"
+#include "platform/platform.h"
 #include "platform/prefetch.h"
 #include "sheet/sheet_checks.h"
 #include "sheet/sheet_locator.h"
@@ -136,24 +137,33 @@ bool BinaryGenerator::identifiersUnique() const {
 }
 
 bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
-  bool unique = true;
+  // Equal names are no collision another seed could resolve but one message written twice;
+  // equal hashes keep their rows' order, so the later row is the second. The rows of every
+  // duplicate are placed in one walk over the sheet.
+  std::vector<size_t> pairs;
+  std::vector<CellIndex> cells;
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
+    if (identifiers[k].hash != identifiers[k + 1].hash) continue;
+    pairs.push_back(k);
+    if (identifiers[k].name == identifiers[k + 1].name)
+      cells.push_back({identifiers[k + 1].index, 0});
+  }
+  std::vector<SheetPlace> places;
+  const bool located = sheet_ != nullptr && !cells.empty();
+  if (located) sheet_->locateCells(cells, places);
+  size_t duplicate = 0;
+  for (size_t k : pairs) {
     const HashedName& first = identifiers[k];
     const HashedName& second = identifiers[k + 1];
-    if (first.hash != second.hash) continue;
     printError(getMessage(kMsgHashCollision,
                           {argString(first.name), argString(second.name), argUInt(first.hash)}));
-    unique = false;
-    // Equal names are no collision another seed could resolve but one message written
-    // twice; equal hashes keep their rows' order, so the later row is the second.
-    if (first.name == second.name && sheet_ != nullptr) {
-      printSheetFinding(true, sheetPath, *sheet_, second.index, 0,
-                        messageText(kMsgCheckDuplicateIdentifier,
-                                    {argString(second.name), argUInt(uint64_t(first.index) + 1),
-                                     argUInt(uint64_t(second.index) + 1)}));
-    }
+    if (first.name != second.name || !located) continue;
+    printError(locatedText(pathToUtf8(sheetPath), places[duplicate++], *sheet_, second.index, 0,
+                           messageText(kMsgCheckDuplicateIdentifier,
+                                       {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                        argUInt(uint64_t(second.index) + 1)})));
   }
-  return unique;
+  return pairs.empty();
 }
 
 }  // namespace korvane

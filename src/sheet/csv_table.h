@@ -93,6 +93,13 @@ class CsvTable {
   // break outside quotes is a lone LF).
   bool lfRecords() const { return lfRecords_; }
 
+  // The number of fields record `row` holds in the file (0 outside the table): a cell at or
+  // beyond it reads as empty without being in the file.
+  int32_t fieldCount(int32_t row) const {
+    if (row < 0 || row >= rowCount) return 0;
+    return static_cast<int32_t>(records_[static_cast<size_t>(row)].count);
+  }
+
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
     if (row >= 0 && row < rowCount) prefetch(records_[static_cast<size_t>(row)].cells);

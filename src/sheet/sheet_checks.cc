@@ -600,18 +600,6 @@ std::string locatedText(const std::string& file, const SheetPlace& place, const 
   return locatedLine(file, place, where);
 }
 
-void printSheetFinding(bool error, const std::filesystem::path& sheetPath, const CsvTable& table,
-                       int32_t row, int32_t column, const std::string& why) {
-  std::vector<SheetPlace> places;
-  table.locateCells({{row, column}}, places);
-  const std::string line = locatedText(pathToUtf8(sheetPath), places[0], table, row, column, why);
-  if (error) {
-    printError(line);
-  } else {
-    printWarning(line);
-  }
-}
-
 std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesystem::path& sheetPath,
                                                              const CsvTable& table) const {
   // A large sheet with one habitual mistake would flood the console: each kind shows its
@@ -620,24 +608,16 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
   std::merge(nameFindings.begin(), nameFindings.end(), textFindings.begin(), textFindings.end(),
              std::back_inserter(shown),
              [](const Finding& a, const Finding& b) { return a.row < b.row; });
-  // One walk over the sheet places every cell shown. A cell past the end of a short record
-  // is not in the file: it is placed at its row's first cell instead.
+  // One walk over the sheet places every cell shown, and it ends at the last of them. A
+  // cell past the end of a short record is not in the file: its row's first cell is.
   std::vector<CellIndex> cells;
-  cells.reserve(2 * shown.size() + 1);
+  cells.reserve(shown.size());
   for (const Finding& finding : shown) {
-    cells.push_back({finding.row, finding.column});
-    cells.push_back({finding.row, 0});
+    const bool inFile = finding.column < table.fieldCount(finding.row);
+    cells.push_back({finding.row, inFile ? finding.column : 0});
   }
-  cells.push_back({table.rowCount, 0});  // never in the sheet: where the missing are placed
-  std::vector<SheetPlace> found;
-  table.locateCells(cells, found);
-  const SheetPlace missing = found.back();
   std::vector<SheetPlace> places;
-  for (size_t k = 0; k < shown.size(); ++k) {
-    const SheetPlace& place = found[2 * k];
-    const bool absent = place.line == missing.line && place.column == missing.column;
-    places.push_back(absent ? found[2 * k + 1] : place);
-  }
+  table.locateCells(cells, places);
   const std::string file = pathToUtf8(sheetPath);
   std::vector<std::pair<bool, std::string>> result;
   for (size_t k = 0; k < shown.size(); ++k) {

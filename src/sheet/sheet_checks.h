@@ -122,21 +122,15 @@ bool isPortableIdentifier(std::string_view name);
 // 1-based character of the first "{" that begins no placeholder, or 0.
 std::vector<int32_t> placeholderArguments(std::string_view text, uint32_t& malformed);
 
-// The spreadsheet's name of a column, "C", and of a cell: letters and the 1-based row, "C12".
+// The spreadsheet's name of a column: "C".
 std::string columnName(int32_t column);
-std::string cellName(int32_t row, int32_t column);
 
-// The console text of a finding about the cell (row, column) of the sheet at `sheetPath`:
-// the reason `why`, the cell and, for a text, its language.
-std::string locatedText(const std::filesystem::path& sheetPath, const CsvTable& table, int32_t row,
-                        int32_t column, const std::string& why);
+// The console text of a finding about the cell (row, column) at `place` of the sheet
+// `file` (UTF-8): the reason `why` (UTF-8), the cell and, for a text, its language.
+std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
+                        int32_t row, int32_t column, const std::string& why);
 
 // Prints (error, text) lines as errors or warnings.
 void printLines(const std::vector<std::pair<bool, std::string>>& lines);
-
-// Prints one finding about the cell (row, column) of the sheet at `sheetPath`: the reason
-// `why`, the cell and, for a text, its language; as an error or as a warning.
-void printSheetFinding(bool error, const std::filesystem::path& sheetPath, const CsvTable& table,
-                       int32_t row, int32_t column, const std::string& why);
 
 }  // namespace korvane
