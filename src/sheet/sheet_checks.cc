@@ -448,28 +448,44 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   for (LanguageStatistics& language : statistics) language.texts = messages;
 
   if (!hashed.empty()) {
-    // An open-addressed table of (hash, first row), filled from the hashes alone: names
-    // are read again only when their hashes are equal.
-    size_t slots = 16;
-    while (slots < 2 * messages) slots *= 2;
-    std::vector<std::pair<uint32_t, int32_t>> firstRow(slots, {0, 0});
-    Collector duplicates(columns_);
-    for (const auto& range : hashed) {
-      for (const auto& [hash, row] : range) {
-        size_t slot = hash & (slots - 1);
-        while (firstRow[slot].second != 0 &&
-               (firstRow[slot].first != hash ||
-                table.cell(firstRow[slot].second, 0) != table.cell(row, 0))) {
-          slot = (slot + 1) & (slots - 1);
-        }
-        if (firstRow[slot].second == 0) {
-          firstRow[slot] = {hash, row};
-        } else {
-          duplicates.add(FindingKind::DuplicateIdentifier, row, 0,
-                         static_cast<uint32_t>(firstRow[slot].second));
+    // Open-addressed tables of (hash, first row), filled from the hashes alone: names are
+    // read again only when their hashes are equal. A large sheet's hashes are parted by
+    // their top bits, each part's table filled side by side, every part in row order.
+    const int partBits = messages >= 2 * kRangeRows ? 3 : 0;
+    const size_t partCount = size_t{1} << partBits;
+    std::vector<Collector> found(partCount, Collector(columns_));
+    runTasks(partCount, kCheckThreads, [&](size_t part) {
+      size_t slots = 16;
+      while (slots < 2 * messages / partCount) slots *= 2;
+      std::vector<std::pair<uint32_t, int32_t>> firstRow(slots, {0, 0});
+      for (const auto& range : hashed) {
+        for (const auto& [hash, row] : range) {
+          if (partBits != 0 && (hash >> (32 - partBits)) != part) continue;
+          size_t slot = hash & (slots - 1);
+          while (firstRow[slot].second != 0 &&
+                 (firstRow[slot].first != hash ||
+                  table.cell(firstRow[slot].second, 0) != table.cell(row, 0))) {
+            slot = (slot + 1) & (slots - 1);
+          }
+          if (firstRow[slot].second == 0) {
+            firstRow[slot] = {hash, row};
+          } else {
+            found[part].add(FindingKind::DuplicateIdentifier, row, 0,
+                            static_cast<uint32_t>(firstRow[slot].second));
+          }
         }
       }
+    });
+    // The sheet's first duplicates are among the first ones of every part.
+    Collector duplicates(columns_);
+    for (const Collector& part : found) {
+      for (size_t k = 0; k < duplicates.counts.size(); ++k) duplicates.counts[k] += part.counts[k];
+      duplicates.findings.insert(duplicates.findings.end(), part.findings.begin(),
+                                 part.findings.end());
     }
+    std::sort(duplicates.findings.begin(), duplicates.findings.end(),
+              [](const Finding& x, const Finding& y) { return x.row < y.row; });
+    if (duplicates.findings.size() > kShownPerColumn) duplicates.findings.resize(kShownPerColumn);
     parts.push_back(std::move(duplicates));
   }
   nameFindings = joinParts(parts, columns_, nameCounts);

@@ -80,5 +80,32 @@ TEST(SheetChecks, CountsEveryFindingKeepsAFew) {
   EXPECT_EQ(checks.statistics[1].empty, 0u);
 }
 
+// A sheet large enough that its identifiers are checked in parts side by side: every
+// duplicate counted, the first ones in row order, each naming the row it repeats.
+TEST(SheetChecks, DuplicatesOfALargeSheet) {
+  std::string text = "id,en\r\n";
+  const int rows = 100000;
+  for (int row = 0; row < rows; ++row) {
+    // Rows 50000 on repeat the identifiers of rows 0 to 9, in turn, every 1000 rows.
+    const int name = row >= 50000 && row % 1000 == 0 ? (row / 1000) % 10 : row;
+    text += "ID" + std::to_string(name) + ",x\r\n";
+  }
+  CsvTable table;
+  CharacterReader reader;
+  reader.data = reinterpret_cast<const uint8_t*>(text.data());
+  reader.size = text.size();
+  ASSERT_TRUE(table.parse(reader));
+  SheetChecks checks;
+  checks.run(table, {true, false, true});
+  EXPECT_EQ(checks.errorCount(), 50u);
+  ASSERT_EQ(checks.nameFindings.size(), SheetChecks::kShownPerColumn);
+  for (size_t k = 0; k < checks.nameFindings.size(); ++k) {
+    const Finding& f = checks.nameFindings[k];
+    EXPECT_EQ(f.kind, FindingKind::DuplicateIdentifier);
+    EXPECT_EQ(f.row, 50001 + 1000 * static_cast<int32_t>(k));  // record 0 is the header
+    EXPECT_EQ(f.other, 1 + (50 + k) % 10);
+  }
+}
+
 }  // namespace
 }  // namespace korvane
