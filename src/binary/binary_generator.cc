@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
@@ -57,6 +58,7 @@ bool BinaryGenerator::generate(const Options& options) {
     }
     return false;
   }
+  if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
   // The sheet's errors all lie in its names, which are checked first: a run that stops
   // (or only checks) shows every finding before anything is built. A run that goes on
   // checks the texts, which can only warn, beside building and writing the binary file.
@@ -116,8 +118,10 @@ bool BinaryGenerator::generate(const Options& options) {
     }
   } else {
     reportPath(kMsgUsingMetrics, options.metricsFile, false);
+    clearLastFileError();
     if (!readFontMetrics(options.metricsFile)) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
+      printFileError(options.metricsFile, lastFileError());
       return false;
     }
     if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
@@ -147,8 +151,10 @@ bool BinaryGenerator::generate(const Options& options) {
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
+  clearLastFileError();
   if (!writeBinaryFile(binaryName)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
+    printFileError(binaryName, lastFileError());
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
@@ -160,14 +166,18 @@ bool BinaryGenerator::generate(const Options& options) {
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
     reportPath(kMsgOutputIdentifierList, identifierName, false);
+    clearLastFileError();
     if (!writeHashList(identifierName, identifiers)) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
+      printFileError(identifierName, lastFileError());
       return false;
     }
     const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
+    clearLastFileError();
     if (!writeHashList(languageName, languages)) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
+      printFileError(languageName, lastFileError());
       return false;
     }
   } else if (!replaceFiles(*this, options.replaceFiles, options.outputDirectory, true, false,

@@ -71,6 +71,8 @@ using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
 // hash list include files and of their replace commands.
 void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent);
 
+struct Unstorable;
+
 class BinaryGenerator : public TextReplaceCommandProcessor {
  public:
   BinaryGenerator() = default;
@@ -81,11 +83,12 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
   bool loadTables(const std::filesystem::path& inputPath, bool shiftJis = false);
-  // Prints message 12 for every adjacent pair of equal identifier hashes, followed, for two
-  // rows with one identifier, by the duplicate located in the sheet at `sheetPath`; false
-  // if there was any.
   // Whether no two identifiers share a hash. Prints nothing.
   bool identifiersUnique() const;
+  // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
+  // Given the sheet's path, it also places both rows of each pair in the sheet and names a
+  // seed that parts every pair of different texts; two rows of one text are named as a
+  // duplicate instead.
   bool reportCollisions(const std::filesystem::path& sheetPath = {}) const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);
@@ -129,6 +132,10 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
  private:
+  // Prints a message for each character the indexed pool could not store; with the sheet
+  // at hand, each is followed by its place, and the unregistered ones by a summary.
+  void reportUnstorable(const std::vector<Unstorable>& found) const;
+
   // Offsets and the pool's size are stored in 32 bits.
   static constexpr uint64_t kMaxPoolSize = UINT32_MAX;
   // The sheet the text views point into, held until the message pool is built; held by
@@ -136,6 +143,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   std::unique_ptr<CsvTable> sheet_;
   // A sheet that failed to load, held for the lines that say why.
   std::unique_ptr<CsvTable> unloadedSheet_;
+  std::string sheetName_;  // the sheet's path as messages show it
 };
 
 }  // namespace korvane

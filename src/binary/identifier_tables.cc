@@ -6,6 +6,7 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
+#include "binary/seed_search.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "platform/prefetch.h"
@@ -123,6 +124,7 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
            [&](size_t r) { fill(r * count / ranges, (r + 1) * count / ranges); });
 
   sheet_ = std::move(sheet);
+  sheetName_ = pathToUtf8(inputPath);
   languages = std::move(languageTable);
   identifiers = std::move(identifierTable);
   texts = std::move(matrix);
@@ -137,33 +139,64 @@ bool BinaryGenerator::identifiersUnique() const {
 }
 
 bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
-  // Equal names are no collision another seed could resolve but one message written twice;
-  // equal hashes keep their rows' order, so the later row is the second. The rows of every
-  // duplicate are placed in one walk over the sheet.
-  std::vector<size_t> pairs;
-  std::vector<CellIndex> cells;
+  std::vector<size_t> pairs;  // the first entry of each adjacent pair of equal hashes
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
-    if (identifiers[k].hash != identifiers[k + 1].hash) continue;
-    pairs.push_back(k);
-    if (identifiers[k].name == identifiers[k + 1].name)
-      cells.push_back({identifiers[k + 1].index, 0});
+    if (identifiers[k].hash == identifiers[k + 1].hash) pairs.push_back(k);
+  }
+  if (pairs.empty()) return true;
+  // Both rows of every pair, placed in one walk over the sheet.
+  std::vector<CellIndex> cells;
+  for (size_t k : pairs) {
+    cells.push_back({identifiers[k].index, 0});
+    cells.push_back({identifiers[k + 1].index, 0});
   }
   std::vector<SheetPlace> places;
-  const bool located = sheet_ != nullptr && !cells.empty();
+  const bool located = !sheetPath.empty() && sheet_ != nullptr;
   if (located) sheet_->locateCells(cells, places);
-  size_t duplicate = 0;
-  for (size_t k : pairs) {
-    const HashedName& first = identifiers[k];
-    const HashedName& second = identifiers[k + 1];
+  const std::string file = pathToUtf8(sheetPath);
+  bool sameText = false;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const HashedName& first = identifiers[pairs[p]];
+    const HashedName& second = identifiers[pairs[p] + 1];
     printError(getMessage(kMsgHashCollision,
                           {argString(first.name), argString(second.name), argUInt(first.hash)}));
-    if (first.name != second.name || !located) continue;
-    printError(locatedText(pathToUtf8(sheetPath), places[duplicate++], *sheet_, second.index, 0,
-                           messageText(kMsgCheckDuplicateIdentifier,
-                                       {argString(second.name), argUInt(uint64_t(first.index) + 1),
-                                        argUInt(uint64_t(second.index) + 1)})));
+    // One text on two rows is a duplicate, which no seed can part: it is named as one, at
+    // its later row (equal hashes keep their rows' order).
+    if (first.name == second.name) {
+      sameText = true;
+      if (located) {
+        printError(
+            locatedText(file, places[2 * p + 1], *sheet_, second.index, 0,
+                        messageText(kMsgCheckDuplicateIdentifier,
+                                    {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                     argUInt(uint64_t(second.index) + 1)})));
+      }
+      continue;
+    }
+    if (!located) continue;
+    for (size_t side = 0; side < 2; ++side) {
+      const HashedName& entry = side == 0 ? first : second;
+      const std::string reason =
+          withCell(messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)}),
+                   cells[2 * p + side], sheet_->cell(0, 0));
+      printError(locatedLine(file, places[2 * p + side], reason));
+    }
   }
-  return pairs.empty();
+  if (!located || sameText) return false;
+  // A bounded search upward from the seed in use; each step hashes the whole table.
+  constexpr uint32_t kSeedTries = 1000;
+  std::vector<std::string_view> names;
+  names.reserve(identifiers.size());
+  for (const HashedName& entry : identifiers) names.push_back(entry.name);
+  uint32_t seed = 0;
+  if (findResolvingSeed(names, hashSeed, kSeedTries, seed)) {
+    printError(getMessage(kMsgSeedResolves, {argUInt(seed)}));
+  } else {
+    printError(
+        getMessage(kMsgNoSeedResolves,
+                   {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
+  }
+  return false;
 }
 
 }  // namespace korvane

@@ -4,15 +4,25 @@
 #include "binary/indexed_pool.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binary/binary_generator.h"
-#include "text/decode.h"
 #include "console/messages.h"
+#include "sheet/sheet_locator.h"
+#include "text/decode.h"
 
 namespace korvane {
+
+// A character that could not be stored, where it stands.
+struct Unstorable {
+  int message;  // the message that reports it
+  uint32_t character;
+  CellIndex cell;
+  size_t identifier;  // its entry in the identifier table
+};
 
 namespace {
 
@@ -25,9 +35,11 @@ class IndexedEncoder {
   IndexedEncoder(const GlyphTable& glyphs, std::vector<uint8_t>& pool)
       : glyphs_(glyphs), pool_(pool) {}
 
-  // Appends the text and its end code; false when a character could not be stored, after
-  // reporting each such occurrence.
-  bool encode(std::string_view text) {
+  // Appends the text and its end code; false when a character could not be stored, each
+  // such occurrence noted in `unstorable` as standing in `cell` of `identifier`.
+  bool encode(std::string_view text, const CellIndex& cell, size_t identifier) {
+    cell_ = cell;
+    identifier_ = identifier;
     queue_.clear();
     queueHead_ = 0;
     std::string_view decoded = text;
@@ -104,23 +116,64 @@ class IndexedEncoder {
       unit(static_cast<uint16_t>(position));
       return true;
     }
-    shown_.clear();
-    appendUtf8(shown_, c);
     const int message =
         position == kNoGlyphPosition ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
-    printError(getMessage(message, {argString(shown_), argUInt(c)}));
+    unstorable.push_back({message, c, cell_, identifier_});
     return false;
   }
 
+ public:
+  std::vector<Unstorable> unstorable;
+
+ private:
   const GlyphTable& glyphs_;
   std::vector<uint8_t>& pool_;
   std::string working_;
   std::vector<FormatSpec> queue_;
   size_t queueHead_ = 0;
-  std::string shown_;
+  CellIndex cell_;
+  size_t identifier_ = 0;
 };
 
+std::string characterText(uint32_t c) {
+  std::string text;
+  appendUtf8(text, c);
+  return text;
+}
+
 }  // namespace
+
+void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) const {
+  // Placed in one walk over the sheet, and only when the sheet is there to be walked.
+  std::vector<SheetPlace> places;
+  const bool located = sheet_ != nullptr;
+  if (located) {
+    std::vector<CellIndex> cells;
+    cells.reserve(found.size());
+    for (const Unstorable& u : found) cells.push_back(u.cell);
+    sheet_->locateCells(cells, places);
+  }
+  std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
+  for (size_t k = 0; k < found.size(); ++k) {
+    const Unstorable& u = found[k];
+    printError(
+        getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
+    if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
+    if (!located) continue;
+    const std::string reason =
+        withCell(messageText(kMsgCharacterInText, {argString(identifiers[u.identifier].name)}),
+                 u.cell, sheet_->cell(0, u.cell.column));
+    printError(locatedLine(sheetName_, places[k], reason));
+  }
+  if (!located || missing.empty()) return;
+  std::string list;
+  for (const auto& [c, count] : missing) {
+    if (!list.empty()) list += ", ";
+    list += messageText(kMsgMissingCharacter,
+                        {argString(characterText(c)), argUInt(c), argUInt(count)});
+  }
+  printError(getMessage(kMsgMissingCharacters, {argString(list)}));
+}
 
 PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
   PlaceholderCode code;
@@ -167,9 +220,12 @@ bool BinaryGenerator::buildIndexedMessagePool() {
       // offsets fails at once, as there is nothing more to tell.
       if (pool.size() > kMaxPoolSize) return false;
       text.offset = static_cast<uint32_t>(pool.size());
-      if (!encoder.encode(text.text())) stored = false;
+      const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
+                           l < languages.size() ? languages[l].index : 0};
+      if (!encoder.encode(text.text(), cell, i)) stored = false;
     }
   }
+  if (!stored) reportUnstorable(encoder.unstorable);
   if (!stored || pool.size() > kMaxPoolSize) return false;
   messagePoolSize = pool.size();
   messagePool = std::move(pool);

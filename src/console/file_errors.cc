@@ -53,13 +53,18 @@ std::string fileErrorReason(int code) {
 }
 
 void printFileError(const std::filesystem::path& path, int code) {
-  if (code == 0) return;
+  const std::string line = fileErrorLine(path, code);
+  if (!line.empty()) printError(line);
+}
+
+std::string fileErrorLine(const std::filesystem::path& path, int code) {
+  if (code == 0) return {};
   // Windows refuses to open a directory as a file with "permission denied", which sends the
   // user to the file's rights; the path's kind is the true reason on every system.
   std::error_code error;
   if (code == EACCES && std::filesystem::is_directory(path, error)) code = EISDIR;
-  printError(
-      getMessage(kMsgFileReason, {argString(pathToUtf8(path)), argString(fileErrorReason(code))}));
+  return getMessage(kMsgFileReason,
+                    {argString(pathToUtf8(path)), argString(fileErrorReason(code))});
 }
 
 }  // namespace korvane

@@ -11,8 +11,11 @@ namespace korvane {
 // catalog's text for the common ones, the system's own (English) text for the rest.
 std::string fileErrorReason(int code);
 
-// Prints the error "PATH: reason" for a failure at `path` with the system error code
-// `code`; prints nothing for code 0 (no reason known).
+// The console text "PATH: reason" for a failure at `path` with the system error code
+// `code`; empty for code 0 (no reason known).
+std::string fileErrorLine(const std::filesystem::path& path, int code);
+
+// Prints fileErrorLine as an error, when there is a reason.
 void printFileError(const std::filesystem::path& path, int code);
 
 }  // namespace korvane

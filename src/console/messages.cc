@@ -232,6 +232,36 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgErrorNameTooLong, {"file name too long", "ファイル名が長すぎます"}},
     {kMsgErrorNotRegular, {"not a regular file", "通常のファイルではありません"}},
     {kMsgErrorInputOutput, {"input/output error", "入出力エラーです"}},
+    // Where two identifiers collide, and the seed that parts them.
+    {kMsgCollidingRow,
+     {"the identifier {} hashes to 0x{f0>8X}", "識別子{}のハッシュ値は0x{f0>8X}です"}},
+    {kMsgSeedResolves, {"--hash-seed 0x{f0>8X} resolves it", "--hash-seed 0x{f0>8X} で解決します"}},
+    {kMsgNoSeedResolves,
+     {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
+      "identifiers",
+      "0x{f0>8X}から0x{f0>8X}"
+      "までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+    // What the command line was taken to mean.
+    {kMsgNotAnOption,
+     {"{} is not an option; see --help",
+      "{}はオプションではありません．--help を参照してください"}},
+    {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
+    {kMsgHashSeedRest,
+     {"--hash-seed {}: the text after the number was ignored: {}",
+      "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
+    // Where the characters a font lacks stand, and the list for whoever makes the font.
+    {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
+    {kMsgMissingCharacters, {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
+    // Input that is taken in, but most likely not as meant.
+    {kMsgUnclosedCommand,
+     {"{}: {}: the command {} has no closing \"$\"; the line is copied as it stands",
+      "{}: {}: コマンド{}を閉じる\"$\"がありません．行はそのままコピーされます"}},
+    {kMsgNoLanguageColumn,
+     {"the header row names no language column", "ヘッダ行に言語の列がありません"}},
+    {kMsgSeparatorHint,
+     {"fields are separated by commas; this header holds {}",
+      "フィールドはコンマで区切ります．このヘッダには{}があります"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
 

@@ -78,6 +78,18 @@ enum MessageId : int {
   kMsgErrorNameTooLong = 58,
   kMsgErrorNotRegular = 59,
   kMsgErrorInputOutput = 60,
+  kMsgCollidingRow = 61,
+  kMsgSeedResolves = 62,
+  kMsgNoSeedResolves = 63,
+  kMsgNotAnOption = 64,
+  kMsgTwoInputFiles = 65,
+  kMsgHashSeedRest = 66,
+  kMsgCharacterInText = 67,
+  kMsgMissingCharacters = 68,
+  kMsgMissingCharacter = 69,
+  kMsgUnclosedCommand = 70,
+  kMsgNoLanguageColumn = 71,
+  kMsgSeparatorHint = 72,
 
   // Faults around the files (80 to 99).
 

@@ -40,6 +40,11 @@ bool fail(int message, const std::vector<FormatArg>& args = {}) {
 }  // namespace
 
 bool parseHashSeed(const std::string& text, uint32_t& seed) {
+  size_t used = 0;
+  return parseHashSeed(text, seed, used);
+}
+
+bool parseHashSeed(const std::string& text, uint32_t& seed, size_t& used) {
   size_t p = 0;
   while (p < text.size() && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
   bool negative = false;
@@ -62,6 +67,7 @@ bool parseHashSeed(const std::string& text, uint32_t& seed) {
   }
   if (digits == 0) return false;
   seed = static_cast<uint32_t>(negative ? (0u - value) : value);
+  used = p;
   return true;
 }
 
@@ -128,10 +134,21 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
     if (arg == "--hash-seed") {
       if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
       const std::string& value = arguments[++i];
-      if (!parseHashSeed(value, options.hashSeed)) return fail(kMsgInvalidHashSeed, {argString(value)});
+      size_t used = 0;
+      if (!parseHashSeed(value, options.hashSeed, used)) {
+        return fail(kMsgInvalidHashSeed, {argString(value)});
+      }
+      // Taken as far as it is a number; a typo after it should not pass unseen.
+      if (used < value.size()) {
+        printWarning(
+            getMessage(kMsgHashSeedRest, {argString(value), argString(value.substr(used))}));
+      }
       continue;
     }
-    if (!options.inputFile.empty()) return fail(kMsgMultipleInputFiles);
+    if (!options.inputFile.empty()) {
+      fail(kMsgMultipleInputFiles);
+      return fail(kMsgTwoInputFiles, {argString(pathToUtf8(options.inputFile)), argString(arg)});
+    }
     options.inputFile = pathFromUtf8(arg);
   }
   if (options.inputFile.empty()) return fail(kMsgNoInputFile);

@@ -22,5 +22,8 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
 // Reads an unsigned 32-bit number with automatic base ("0x" hexadecimal, "0" octal); false,
 // leaving `seed` unchanged, when there is no digit or the value exceeds 0xFFFFFFFF.
 bool parseHashSeed(const std::string& text, uint32_t& seed);
+// The same, also giving the number of characters the number took (its digits and what came
+// before them); what follows them is not read.
+bool parseHashSeed(const std::string& text, uint32_t& seed, size_t& used);
 
 }  // namespace korvane

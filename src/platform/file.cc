@@ -25,6 +25,7 @@ thread_local int latestError = 0;
 }  // namespace
 
 int lastFileError() { return latestError; }
+void clearLastFileError() { latestError = 0; }
 
 void File::noteError() {
   // A stream that failed without saying why (a short write on a full disk sets errno, a
@@ -59,7 +60,9 @@ bool File::startWriting() {
 
 size_t File::read(void* data, size_t size) {
   if (file_ == nullptr) return 0;
-  return std::fread(data, 1, size, file_);
+  const size_t n = std::fread(data, 1, size, file_);
+  if (n < size && std::ferror(file_) != 0) noteError();
+  return n;
 }
 
 bool File::readLine(std::string& line) {
@@ -69,6 +72,7 @@ bool File::readLine(std::string& line) {
     if (readPos_ == readBuffer_.size()) {
       readBuffer_.resize(kReadChunk);
       const size_t n = std::fread(&readBuffer_[0], 1, kReadChunk, file_);
+      if (n < kReadChunk && std::ferror(file_) != 0) noteError();
       readBuffer_.resize(n);
       readPos_ = 0;
       if (n == 0) return !line.empty();

@@ -155,6 +155,8 @@ bool isHeldFile(const FileId& id);
 // The system's error code (errno) of the latest file failure on this thread, whichever
 // stream met it; 0 when none. Lets a caller that only sees false name the reason.
 int lastFileError();
+// Forgets the latest failure, before a step whose own failure is to be explained.
+void clearLastFileError();
 
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held
 // first; true exactly when the slot holds an open stream afterwards. Prints nothing. A file

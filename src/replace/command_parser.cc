@@ -3,8 +3,10 @@
 // line into pieces, and a piece that happened to begin with blanks and a '$' would turn
 // into a command (or stop the parse), with every later line number off by one.
 
+#include <cctype>
 #include <string>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -58,6 +60,24 @@ void makeText(std::string_view line, TextReplaceCommand& record) {
   record.indent.clear();
 }
 
+// A line that opens a command ("$" and a name after the indent) and never closes it. Such a
+// line is copied as text; a "$" before anything but a name is no command at all.
+bool opensUnclosedCommand(std::string_view line, std::string_view& name) {
+  size_t pos = line.find_first_not_of(" \t");
+  if (pos == std::string_view::npos || line[pos] != '$') return false;
+  const size_t start = pos + 1;
+  size_t end = start;
+  while (end < line.size() &&
+         (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) {
+    ++end;
+  }
+  if (end == start) return false;
+  const size_t close = line.find('$', start);
+  if (close != std::string_view::npos) return false;
+  name = line.substr(start, end - start);
+  return true;
+}
+
 }  // namespace
 
 bool parseReplaceLine(std::string_view line, TextReplaceCommand& record) {
@@ -101,6 +121,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   // Text mode, so that a CR LF line end arrives as one LF on Windows.
   if (!openFile(in, fileToReplace, "r")) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
+    printFileError(fileToReplace, in.errorCode());
     return false;
   }
 
@@ -110,6 +131,11 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
     ++lineNumber;
     TextReplaceCommand record;
     record.lineNumber = lineNumber;
+    std::string_view unclosed;
+    if (opensUnclosedCommand(line, unclosed)) {
+      printWarning(getMessage(kMsgUnclosedCommand,
+                              {argString(shownFile), argUInt(lineNumber), argString(unclosed)}));
+    }
     if (!parseReplaceLine(line, record)) {
       printError(getMessage(kMsgUnknownCommand,
                             {argString(shownFile), argUInt(lineNumber), argString(record.name)}));
@@ -129,6 +155,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   // A read that breaks off would leave a copy cut short that looks complete.
   if (in.readFailed()) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
+    printFileError(fileToReplace, in.errorCode());
     return false;
   }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -65,6 +66,7 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
   File out;
   if (!openFile(out, outputPath, "w")) {
     printError(getMessage(kMsgOpenFileFailed, {argString(shownOutput)}));
+    printFileError(outputPath, out.errorCode());
     return false;
   }
 
@@ -108,6 +110,7 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
   // A full disk or a failing device shows only once the buffered output is flushed.
   if (!out.close()) {
     printError(getMessage(kMsgWriteFileFailed, {argString(shownOutput)}));
+    printFileError(outputPath, out.errorCode());
     removeWrittenFile(outputPath);
     return false;
   }

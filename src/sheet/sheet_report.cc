@@ -107,12 +107,35 @@ void reportFault(const CsvTable& table, const std::string& file) {
 
 }  // namespace
 
+void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
+  for (int32_t column = 1; column < table.columnCount; ++column) {
+    if (!table.cell(0, column).empty()) return;
+  }
+  const std::string file = pathToUtf8(path);
+  const SheetPlace start;
+  printWarning(locatedLine(file, start, messageText(kMsgNoLanguageColumn)));
+  // A sheet saved with semicolons or tabs reads as one column.
+  std::string header;
+  for (int32_t column = 0; column < table.columnCount; ++column) header += table.cell(0, column);
+  const char* other = header.find(';') != std::string::npos    ? "\";\""
+                      : header.find('\t') != std::string::npos ? "TAB"
+                                                               : nullptr;
+  if (other != nullptr) {
+    printWarning(locatedLine(file, start, messageText(kMsgSeparatorHint, {argString(other)})));
+  }
+}
+
 void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path) {
   const std::string file = pathToUtf8(path);
   printError(getMessage(kMsgReadCsvFailed, {argString(file)}));
   const LoadStatus& status = table.loadStatus();
   switch (status.failure) {
     case LoadFailure::Open:
+      printFileError(path, status.errorCode);
+      // An argument that looks like an option but is none was taken as the sheet.
+      if (file.size() > 1 && file[0] == '-')
+        printError(getMessage(kMsgNotAnOption, {argString(file)}));
+      break;
     case LoadFailure::Read:
       printFileError(path, status.errorCode);
       break;

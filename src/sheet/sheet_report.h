@@ -12,4 +12,8 @@ namespace korvane {
 // hint for a sheet saved in another encoding.
 void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path);
 
+// Warns when the header row of the loaded sheet at `path` names no language, with a hint
+// when it holds another separator than the comma.
+void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path);
+
 }  // namespace korvane

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -61,6 +62,7 @@ bool SourceGenerator::generate(const Options& options) {
     reportSheetFailure(table, options.inputFile);
     return false;
   }
+  warnAboutHeader(table, options.inputFile);
   // The sheet's errors all lie in its names, which are checked first: a run that stops
   // (or only checks) shows every finding before anything is written. A run that goes on
   // checks the texts, which can only warn, beside writing the files.
@@ -112,8 +114,12 @@ bool SourceGenerator::writeOutputs(const Options& options) {
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+  clearLastFileError();
   if (!writeIdentifierListFile(baseName)) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
+    std::filesystem::path fileName = baseName;
+    fileName += "_id.inc";
+    printFileError(fileName, lastFileError());
     return false;
   }
   // A table that cannot be written fails the run, but the other languages are still
@@ -192,6 +198,8 @@ bool SourceGenerator::writeMessageTable(const std::filesystem::path& baseName, i
     // Without this the application's build would go on with a stale or missing table.
     report.lines.emplace_back(true,
                               getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
+    const std::string reason = fileErrorLine(fileName, file.errorCode());
+    if (!reason.empty()) report.lines.emplace_back(true, reason);
     return false;
   }
   return true;

@@ -82,6 +82,9 @@ class ParseCommandLineTest : public testing::Test {
 
 const std::string kMissing = "Error: Parameters is missing: ";
 const std::string kMultiple = "Error: Multiple input files are specified.\n";
+std::string inputFiles(const std::string& first, const std::string& second) {
+  return "Error: input files: \"" + first + "\" and \"" + second + "\"\n";
+}
 const std::string kNoInput = "Error: Input file is not specified.\n";
 const std::string kBadSeed = "Error: Invalid hash seed value specified: ";
 
@@ -155,9 +158,9 @@ TEST_F(ParseCommandLineTest, Errors) {
       {{"--hash-seed", "", "in.csv"}, false, "", kBadSeed + "\n"},
       // The error comes first; the version option after it is never reached.
       {{"--hash-seed", "bad", "-v"}, false, "", kBadSeed + "bad\n"},
-      {{"a.csv", "b.csv", "-v"}, false, "", kMultiple},
-      {{"in.csv", ""}, false, "", kMultiple},
-      {{"in.csv", "-x"}, false, "", kMultiple},
+      {{"a.csv", "b.csv", "-v"}, false, "", kMultiple + inputFiles("a.csv", "b.csv")},
+      {{"in.csv", ""}, false, "", kMultiple + inputFiles("in.csv", "")},
+      {{"in.csv", "-x"}, false, "", kMultiple + inputFiles("in.csv", "-x")},
       {{"-s"}, false, "", kNoInput},
       {{""}, false, "", kNoInput},
       {{"-o", "dir", "--replace", "r.h"}, false, "", kNoInput},

@@ -159,7 +159,10 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
   // no usable glyph, and the texts fail character by character.
   const std::string noGlyphs =
       "Error: Unregistered character detected.: H (U+0048)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
       "Error: Unregistered character detected.: i (U+0069)\n"
+      "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n"
+      "Error: characters missing from the font: H (U+0048) x1, i (U+0069) x1\n"
       "Error: Failed to build message pool.\n";
   const Case cases[] = {
       {"empty", file(""), notMetrics + failed},
@@ -171,8 +174,8 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
        noGlyphs},
       {"revision 2", file(metrics(2, 2, {'H', 'i'})), revision + failed},
       {"another magic (a PNG image)", file(kPng), notMetrics + failed},
-      {"a directory", kDirectory, failed},
-      {"a missing file", kMissing, failed},
+      {"a directory", kDirectory, failed + "Error: font.bin: is a directory\n"},
+      {"a missing file", kMissing, failed + "Error: font.bin: no such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,8 +218,10 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
     const char* err;
   };
   const Case cases[] = {
-      {"a missing file", kMissing, "Error: Failed to read file: app.h\n"},
-      {"a directory", kDirectory, "Error: Failed to read file: app.h\n"},
+      {"a missing file", kMissing,
+       "Error: Failed to read file: app.h\nError: app.h: no such file or directory\n"},
+      {"a directory", kDirectory,
+       "Error: Failed to read file: app.h\nError: app.h: is a directory\n"},
       // The output name is already known when the parse stops, yet nothing is created.
       {"an unknown command", file("#pragma once\n$OUTPUT_NAME:copy.h$\n$IF:TRUE$\n$FOO:x$\n"),
        "Error: app.h: 4: Unknown command name: FOO\n"},

@@ -61,10 +61,14 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
     const char* what;
     std::vector<std::string> args;
     std::string shown;
+    const char* reason;
   };
   const Case cases[] = {
-      {"output directory missing", {"-o", "nowhere"}, "nowhere" + sep() + "msg.bin"},
-      {"path is a directory", {}, "./msg.bin"},
+      {"output directory missing",
+       {"-o", "nowhere"},
+       "nowhere" + sep() + "msg.bin",
+       "no such file or directory"},
+      {"path is a directory", {}, "./msg.bin", "is a directory"},
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -76,7 +80,9 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: " + c.shown + "\n"))
         << c.what;
-    EXPECT_EQ(run.err, nl("Error: Failed to output binary file: " + c.shown + "\n")) << c.what;
+    EXPECT_EQ(run.err, nl("Error: Failed to output binary file: " + c.shown +
+                          "\nError: " + c.shown + ": " + c.reason + "\n"))
+        << c.what;
     EXPECT_FALSE(box.exists("nowhere")) << c.what;
     EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.what;
   }
@@ -177,7 +183,8 @@ TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
     const auto run = box.run({"messages.csv"}, {}, 1000);
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n"))
+        << c.failing;
     EXPECT_EQ(box.files(), c.files) << c.failing;
     // What was written before the failing file is whole.
     if (box.exists("msg.bin")) {
@@ -195,7 +202,8 @@ TEST(BinaryErrors, AFullDiskFailsTheRun) {
     const auto run = box.run({"messages.csv"});
     EXPECT_EQ(run.status, 1) << c.failing;
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
-    EXPECT_EQ(run.err, nl(c.err)) << c.failing;
+    EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": no space left on the device\n"))
+        << c.failing;
     if (std::string(c.failing) != "msg.bin") {
       EXPECT_EQ(box.read("msg.bin").size(), 51u) << c.failing;
     }

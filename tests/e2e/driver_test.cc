@@ -55,6 +55,15 @@ std::string shown(const Console& console, const Message& message,
   return showsShiftJis(console) ? toShiftJis(text) : text;
 }
 
+// The lines of a second input file: message 17, then the two files it was given.
+std::string twoInputs(const Console& console, const std::string& first, const std::string& second) {
+  const std::string names = console.japanese
+                                ? "入力ファイル: \"" + first + "\" と \"" + second + "\""
+                                : "input files: \"" + first + "\" and \"" + second + "\"";
+  return "Error: " + shown(console, kTwoInputs) + nl("\n") +
+         "Error: " + (showsShiftJis(console) ? toShiftJis(names) : names) + nl("\n");
+}
+
 // The usage text and the line feed printInfo ends it with, as this console shows it.
 std::string usage(const Console& console) {
   const std::string text = test_data::usageText(console.japanese) + "\n";
@@ -115,7 +124,7 @@ TEST(Driver, VersionStopsTheCommandLineWhereItStands) {
       } else {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Error: " + shown(console, kTwoInputs) + nl("\n"));
+        EXPECT_EQ(run.err, twoInputs(console, "a.csv", "b.csv"));
       }
     }
   }
@@ -145,8 +154,8 @@ TEST(Driver, OptionErrorsAreReportedInTheConsoleLanguage) {
       {{"--hash-seed", "0x100000000", "in.csv"}, &kBadSeed, "0x100000000"},
       {{"--hash-seed", "", "in.csv"}, &kBadSeed, ""},
       // Anything that is not an option is an input file, unknown options included.
-      {{"a.csv", "b.csv"}, &kTwoInputs, ""},
-      {{"-x", "a.csv"}, &kTwoInputs, ""},
+      {{"a.csv", "b.csv"}, &kTwoInputs, "b.csv"},
+      {{"-x", "a.csv"}, &kTwoInputs, "a.csv"},
       {{"a.csv", ""}, &kTwoInputs, ""},
       {{"-s"}, &kInputMissing, ""},
       {{"", "-s"}, &kInputMissing, ""},
@@ -161,7 +170,11 @@ TEST(Driver, OptionErrorsAreReportedInTheConsoleLanguage) {
       const auto run = box.run(c.args, console.env);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "Error: " + shown(console, *c.message, c.argument) + nl("\n"));
+      if (c.message == &kTwoInputs) {
+        EXPECT_EQ(run.err, twoInputs(console, c.args[0], c.argument));
+      } else {
+        EXPECT_EQ(run.err, "Error: " + shown(console, *c.message, c.argument) + nl("\n"));
+      }
     }
   }
 }

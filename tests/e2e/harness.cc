@@ -323,6 +323,8 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
 
 bool onWindows() { return environmentValue("KORVANE_TARGET") == "windows"; }
 
+std::string fileSizeLimitReason() { return onWindows() ? "Invalid argument" : "file too large"; }
+
 std::string nl(std::string_view text) {
   if (!onWindows()) return std::string(text);
   std::string result;

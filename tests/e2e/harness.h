@@ -64,6 +64,9 @@ class Sandbox {
 
 // True when the tests run against the Windows build.
 bool onWindows();
+// The reason the tool gives for a write cut short by Sandbox::run's file size limit: Wine
+// hands the system's "file too large" to the program as an invalid argument.
+std::string fileSizeLimitReason();
 // `text` with every LF written as the platform's text line end (CR LF on Windows).
 std::string nl(std::string_view text);
 // The separator a path join inserts: "/" on POSIX, "\\" on Windows.

@@ -143,7 +143,7 @@ TEST(IndexedStrings, RefusedMetricsFiles) {
   const auto run = box.run({"-m", "font.bin", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(progress));
-  EXPECT_EQ(run.err, nl(failed));
+  EXPECT_EQ(run.err, nl(failed + "Error: font.bin: no such file or directory\n"));
 }
 
 TEST(IndexedStrings, CharactersTheFontCannotGive) {
@@ -157,26 +157,28 @@ TEST(IndexedStrings, CharactersTheFontCannotGive) {
   std::vector<uint32_t> large(70001);
   for (uint32_t i = 0; i < large.size(); ++i) large[i] = 0x4E00 + i;
   const std::string failed = "Error: Failed to build message pool.\n";
+  // Each occurrence is followed by the cell it stands in; the list after the last one
+  // counts the missing characters.
+  const std::string at = "Error: messages.csv:2:7: in the text of HELLO (cell B2, en)\n";
   const Case cases[] = {
       {"count 0: every occurrence", metrics(kMagic, 0, 0, {}), "a{}b\r\na",
-       "Error: Unregistered character detected.: a (U+0061)\n"
-       "Error: Unregistered character detected.: b (U+0062)\n"
-       "Error: Unregistered character detected.: a (U+0061)\n" +
-           failed},
+       "Error: Unregistered character detected.: a (U+0061)\n" + at +
+           "Error: Unregistered character detected.: b (U+0062)\n" + at +
+           "Error: Unregistered character detected.: a (U+0061)\n" + at +
+           "Error: characters missing from the font: a (U+0061) x2, b (U+0062) x1\n" + failed},
       {"count 10 with two records hides both", metrics(kMagic, 0, 10, {'a', 'b'}), "ab",
-       "Error: Unregistered character detected.: a (U+0061)\n"
-       "Error: Unregistered character detected.: b (U+0062)\n" +
-           failed},
+       "Error: Unregistered character detected.: a (U+0061)\n" + at +
+           "Error: Unregistered character detected.: b (U+0062)\n" + at +
+           "Error: characters missing from the font: a (U+0061) x1, b (U+0062) x1\n" + failed},
       {"positions on reserved codes or beyond 16 bits", fontOf(large),
        // Positions 0 and 0xDFFF are stored; 0xE000, 0xFFF0, 0xFFFF and 70000 are not.
        "\xE4\xB8\x80\xF0\x92\xB8\x80\xF0\x92\xB7\xBF\xF0\x94\xB7\xB0\xF0\x94\xB7\xBF"
        "\xF0\x95\xBD\xB0\xF0\x92\xB8\x80",
-       "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n"
-       "Error: Glyph index cannot be stored: \xF0\x94\xB7\xB0 (U+14DF0)\n"
-       "Error: Glyph index cannot be stored: \xF0\x94\xB7\xBF (U+14DFF)\n"
-       "Error: Glyph index cannot be stored: \xF0\x95\xBD\xB0 (U+15F70)\n"
-       "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" +
-           failed},
+       "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" + at +
+           "Error: Glyph index cannot be stored: \xF0\x94\xB7\xB0 (U+14DF0)\n" + at +
+           "Error: Glyph index cannot be stored: \xF0\x94\xB7\xBF (U+14DFF)\n" + at +
+           "Error: Glyph index cannot be stored: \xF0\x95\xBD\xB0 (U+15F70)\n" + at +
+           "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" + at + failed},
   };
   for (const Case& c : cases) {
     Sandbox box;

@@ -220,11 +220,13 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing output directory",
        {"-o", "無い 先", "-p", kPrefix, kSheetName},
        lines({kSeedLine, "Output binary file: " + missingDirectory + ".bin"}),
-       "Error: Failed to output binary file: " + missingDirectory + ".bin\n"},
+       "Error: Failed to output binary file: " + missingDirectory + ".bin\n" +
+           "Error: " + missingDirectory + ".bin: no such file or directory\n"},
       {"missing output directory, source output",
        {"-s", "-o", "無い 先", "-p", kPrefix, kSheetName},
        "Output message identifier list: " + missingDirectory + "_id.inc\n",
-       "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n"},
+       "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n" +
+           "Error: " + missingDirectory + "_id.inc: no such file or directory\n"},
       {"metrics file that is not one",
        {"-m", kFontName, kSheetName},
        lines({kSeedLine, "Using metrics file: " + kFontName}),
@@ -233,7 +235,8 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing file to replace",
        {"--replace", kInputDirectory + "/無い.h", kSheetName},
        lines({kSeedLine, "Output binary file: ./msg.bin"}),
-       "Error: Failed to read file: " + kInputDirectory + "/無い.h\n"},
+       "Error: Failed to read file: " + kInputDirectory + "/無い.h\n" +
+           "Error: " + kInputDirectory + "/無い.h: no such file or directory\n"},
       {"unknown Japanese command",
        {"-s", "--replace", header, kSheetName},
        "",

@@ -124,7 +124,8 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               nl(progress(output, base) + replaceLine("msg.h", "missing" + sep() + "msg.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\n"));
+    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\nError: missing" +
+                          sep() + "msg.h: no such file or directory\n"));
     EXPECT_FALSE(box.exists("missing"));
   }
 }
@@ -139,7 +140,7 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
       {"unknown command", "$IF:FOO$\nok\n$NOPE:x$\n",
        "Error: b.h: 3: Unknown command name: NOPE\n"},
       {"empty output name", "$OUTPUT_NAME:$\n", "Error: b.h: 1: Output name was not specified.\n"},
-      {"unreadable", "", "Error: Failed to read file: b.h\n"},
+      {"unreadable", "", "Error: Failed to read file: b.h\nError: b.h: is a directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const auto& c : cases) {
@@ -175,7 +176,9 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./full.h")));
-    EXPECT_EQ(run.err, "Error: Failed to write file: ./full.h\n");
+    EXPECT_EQ(
+        run.err,
+        "Error: Failed to write file: ./full.h\nError: ./full.h: no space left on the device\n");
     // The link goes, the device it points at stays.
     EXPECT_FALSE(
         std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
@@ -195,7 +198,8 @@ TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}), {}, 64 * 1024);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./big.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to write file: ./big.h\n"));
+    EXPECT_EQ(run.err, nl("Error: Failed to write file: ./big.h\nError: ./big.h: " +
+                          fileSizeLimitReason() + "\n"));
     EXPECT_FALSE(box.exists("big.h"));
   }
 }

@@ -66,15 +66,28 @@ TEST(SourceOutput, SheetShapes) {
     std::string sheet;
     std::string out;  // before "Succeeded."
     FileMap files;
+    std::string err = "";
   } cases[] = {
+      // A sheet without languages is most likely not what was meant: it converts, with a
+      // warning.
       {"one column gives no table",
        "id\r\nA\r\nB\r\n",
        identifierListLine("./msg_id.inc"),
-       {{"msg_id.inc", "A,\nB,\n"}}},
+       {{"msg_id.inc", "A,\nB,\n"}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"},
       {"empty sheet gives an empty list",
        "",
        identifierListLine("./msg_id.inc"),
-       {{"msg_id.inc", ""}}},
+       {{"msg_id.inc", ""}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"},
+      {"a header separated by semicolons",
+       "id;en;ja\r\nA;a;b\r\n",
+       identifierListLine("./msg_id.inc"),
+       {{"msg_id.inc", "A;a;b,\n"}},
+       "Warning: messages.csv:1:1: the header row names no language column\n"
+       "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"
+       "Warning: messages.csv:2:1: the identifier A;a;b is not a valid C and C++ identifier "
+       "(cell A2)\n"},
       {"a column without a name gets no file and no message",
        "id,,ja\r\nA,a,\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),
@@ -97,7 +110,7 @@ TEST(SourceOutput, SheetShapes) {
     const auto run = box.run({"-s", "messages.csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, nl(c.out + "Succeeded.\n"));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, nl(c.err));
     EXPECT_EQ(outputs(box), textFiles(c.files));
   }
 }
@@ -169,7 +182,8 @@ TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
                         tableLine("./msg_ja.inc")));
-  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"
+                        "Error: ./msg_en.inc: is a directory\n"));
   EXPECT_EQ(outputs(box),
             textFiles({{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
 }
@@ -187,7 +201,8 @@ TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
                tableLine("./msg_l2.inc") + tableLine("./msg_l3.inc") + tableLine("./msg_l5.inc") +
                tableLine("./msg_l6.inc") + tableLine("./msg_l7.inc")));
   EXPECT_EQ(run.err, nl("Error: The language name cannot be used in a file name: l/4\n"
-                        "Error: Failed to output message table: ./msg_l5.inc\n"));
+                        "Error: Failed to output message table: ./msg_l5.inc\n"
+                        "Error: ./msg_l5.inc: is a directory\n"));
   EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
                                      {"msg_l1.inc", "/* A */ \"\\x31\",\n"},
                                      {"msg_l3.inc", "/* A */ \"\\x33\",\n"},
@@ -229,7 +244,8 @@ TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {
   const auto run = box.run({"-s", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc")));
-  EXPECT_EQ(run.err, nl("Error: Failed to create message identifier list: ./msg_id.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to create message identifier list: ./msg_id.inc\n"
+                        "Error: ./msg_id.inc: is a directory\n"));
   EXPECT_TRUE(outputs(box).empty());
 }
 
@@ -246,9 +262,13 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
     std::string err;
   } cases[] = {
       {"identifier list", 1000, identifierListLine("./msg_id.inc"),
-       "Error: Failed to create message identifier list: ./msg_id.inc\n"},
+       "Error: Failed to create message identifier list: ./msg_id.inc\n"
+       "Error: ./msg_id.inc: " +
+           fileSizeLimitReason() + "\n"},
       {"message table", 4000, identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc"),
-       "Error: Failed to output message table: ./msg_en.inc\n"},
+       "Error: Failed to output message table: ./msg_en.inc\n"
+       "Error: ./msg_en.inc: " +
+           fileSizeLimitReason() + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -246,7 +246,8 @@ bool convert(const TempDir& dir, const std::string& sheet, const std::string& pr
   ::testing::internal::CaptureStderr();
   const bool converted = generator.generate(options);
   ::testing::internal::GetCapturedStdout();
-  // The random names and texts draw the checks' warnings, never an error.
+  // The random names and texts draw warnings (the checks', a header without languages),
+  // never an error.
   const std::string errors = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(errors.find("Error:"), std::string::npos) << errors;
   return converted;

@@ -195,14 +195,16 @@ TEST_F(ParseCommandsTest, FailuresNameTheFileAndTheLine) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(absent.parseCommands(missing));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Failed to read file: " + missing.string() + "\n");
+            "Error: Failed to read file: " + missing.string() + "\nError: " + missing.string() +
+                ": no such file or directory\n");
 
   // A directory opens for reading here but every read fails: that is no empty file.
   TextReplacer directory(processor_);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(directory.parseCommands(dir_));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Failed to read file: " + dir_.string() + "\n");
+            "Error: Failed to read file: " + dir_.string() + "\nError: " + dir_.string() +
+                ": is a directory\n");
 }
 
 }  // namespace
