@@ -239,19 +239,17 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgNoSeedResolves,
      {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
       "identifiers",
-      "0x{f0>8X}から0x{f0>8X}"
-      "までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+      "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
     // What the command line was taken to mean.
-    {kMsgNotAnOption,
-     {"{} is not an option; see --help",
-      "{}はオプションではありません．--help を参照してください"}},
+    {kMsgNotAnOption, {"{} is not an option; see --help", "{}はオプションではありません．--help を参照してください"}},
     {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
     {kMsgHashSeedRest,
      {"--hash-seed {}: the text after the number was ignored: {}",
       "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
     // Where the characters a font lacks stand, and the list for whoever makes the font.
     {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
-    {kMsgMissingCharacters, {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacters,
+     {"characters missing from the font: {}", "フォントにない文字: {}"}},
     {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
     // Input that is taken in, but most likely not as meant.
     {kMsgUnclosedCommand,

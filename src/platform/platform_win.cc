@@ -5,9 +5,8 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
-
 #include <cerrno>
+#include <windows.h>
 // windows.h first: shellapi.h relies on its types.
 #include <fcntl.h>
 #include <io.h>

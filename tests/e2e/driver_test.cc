@@ -60,8 +60,8 @@ std::string twoInputs(const Console& console, const std::string& first, const st
   const std::string names = console.japanese
                                 ? "入力ファイル: \"" + first + "\" と \"" + second + "\""
                                 : "input files: \"" + first + "\" and \"" + second + "\"";
-  return "Error: " + shown(console, kTwoInputs) + nl("\n") +
-         "Error: " + (showsShiftJis(console) ? toShiftJis(names) : names) + nl("\n");
+  return "Error: " + shown(console, kTwoInputs) + nl("\n") + "Error: " +
+         (showsShiftJis(console) ? toShiftJis(names) : names) + nl("\n");
 }
 
 // The usage text and the line feed printInfo ends it with, as this console shows it.

@@ -111,8 +111,7 @@ std::vector<Case> cases() {
        false,
        {"sheet.csv", "-y"},
        "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n",
-       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と "
-       "\"-y\"\n"},
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"},
       {"a hash seed with text after its number",
        "id,en\r\nA,a\r\n",
        false,
@@ -211,8 +210,7 @@ TEST(FailureReasons, ACommandNeverClosedWarnsAtItsLine) {
     const auto run = box.run({"-s", "--replace", "app.h", "sheet.csv"}, env);
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string expected =
-        japanese ? "Warning: app.h: 2: "
-                   "コマンドID_LISTを閉じる\"$\"がありません．行はそのままコピーされます\n"
+        japanese ? "Warning: app.h: 2: コマンドID_LISTを閉じる\"$\"がありません．行はそのままコピーされます\n"
                    "Warning: app.h: 3: コマンドLANGUAGE_LISTを閉じる\"$\"がありません．"
                    "行はそのままコピーされます\n"
                  : "Warning: app.h: 2: the command ID_LIST has no closing \"$\"; the line is "

@@ -39,11 +39,8 @@ const Case kCases[] = {
      0,
      "Warning: r.h: 2: An unknown condition was specified. This value sets 0: FOO\n"
      "Warning: r.h: 1: The replace command MESSAGE_LIST does not support binary output.\n"},
-    {"missing sheet",
-     {"missing.csv"},
-     1,
-     "Error: Failed to read CSV file: missing.csv\nError: missing.csv: no such file or "
-     "directory\n"},
+    {"missing sheet", {"missing.csv"}, 1,
+     "Error: Failed to read CSV file: missing.csv\nError: missing.csv: no such file or directory\n"},
 };
 
 TEST(Quiet, OnlyWarningsAndErrorsAreShownAndTheFilesAreTheSame) {

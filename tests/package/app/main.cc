@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   }
   korvane::MessageFile messages;
   std::uint32_t greeting = 0;
-  if (!messages.open(image.data(), image.size()) || !messages.findIdentifier(GREETING, greeting)) {
+  if (!messages.open(image.data(), image.size()) ||
+      !messages.findIdentifier(GREETING, greeting)) {
     std::fprintf(stderr, "%s: no greeting\n", argv[1]);
     return 1;
   }
