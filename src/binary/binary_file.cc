@@ -27,7 +27,7 @@ void writeU32(File& out, uint32_t value) {
 
 }  // namespace
 
-bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
+bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path) {
   const uint64_t languageCount = languages.size();
   const uint64_t identifierCount = identifiers.size();
   const uint64_t offsetCount = identifierCount * languageCount;
@@ -41,7 +41,10 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
   }
 
   File file;
-  if (!openFile(file, path, "wb")) return false;
+  size_t slot = 0;
+  if (!outputs.open(file, path, "wb", kMsgOutputBinaryFailed, pathToUtf8(path), slot)) {
+    return false;
+  }
   writeU32(file, hashSeed);
   writeU32(file, hashName("MessageData", hashSeed));
   writeU32(file, 0);
@@ -61,12 +64,9 @@ bool BinaryGenerator::writeBinaryFile(const std::filesystem::path& path) {
   }
   writeU32(file, hashName("EndOfRecord", hashSeed));
   if (!complete) printError(getMessage(kMsgBufferOverflow));
-  if (!file.close() || !complete) {
-    // A truncated image is worse than none: an application would load it.
-    removeWrittenFile(path);
-    return false;
-  }
-  return true;
+  // A truncated image is worse than none: an application would load it. The output is
+  // dropped with its temporary file.
+  return outputs.close(file, slot) && complete;
 }
 
 }  // namespace korvane

@@ -1,5 +1,6 @@
 // The binary output's run: tables, pools, the binary message file, then the hash lists or
-// the replacement passes. Each step reports its own failure and ends the run.
+// the replacement passes. Each step reports its own failure and ends the run; the files are
+// written as outputs of the run, which the caller puts in place only when all succeeded.
 
 #include "binary/binary_generator.h"
 
@@ -46,16 +47,20 @@ void reportPath(int message, const std::filesystem::path& path, bool error) {
 
 }  // namespace
 
-bool BinaryGenerator::generate(const Options& options) {
+bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   hashSeed = options.hashSeed;
   printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
 
+  // Every file the run reads is noted before it is read: no output may be put in its place.
+  outputs.addInput(InputRole::Sheet, options.inputFile);
+  if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
   if (!withinMemory([&] { return loadTables(options.inputFile, options.sheetShiftJis); })) {
     if (unloadedSheet_ != nullptr) {
       reportSheetFailure(*unloadedSheet_, options.inputFile);
     } else {
       reportPath(kMsgReadCsvFailed, options.inputFile, true);
     }
+    reportInputKind(options.inputFile);
     return false;
   }
   if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
@@ -122,6 +127,7 @@ bool BinaryGenerator::generate(const Options& options) {
     if (!readFontMetrics(options.metricsFile)) {
       reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
       printFileError(options.metricsFile, lastFileError());
+      reportInputKind(options.metricsFile);
       return false;
     }
     if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
@@ -152,7 +158,7 @@ bool BinaryGenerator::generate(const Options& options) {
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
   clearLastFileError();
-  if (!writeBinaryFile(binaryName)) {
+  if (!writeBinaryFile(outputs, binaryName)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
     printFileError(binaryName, lastFileError());
     return false;
@@ -167,7 +173,7 @@ bool BinaryGenerator::generate(const Options& options) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
     reportPath(kMsgOutputIdentifierList, identifierName, false);
     clearLastFileError();
-    if (!writeHashList(identifierName, identifiers)) {
+    if (!writeHashList(outputs, identifierName, identifiers, kMsgOutputIdentifierHashFailed)) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
       printFileError(identifierName, lastFileError());
       return false;
@@ -175,13 +181,13 @@ bool BinaryGenerator::generate(const Options& options) {
     const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
     clearLastFileError();
-    if (!writeHashList(languageName, languages)) {
+    if (!writeHashList(outputs, languageName, languages, kMsgOutputLanguageHashFailed)) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
       printFileError(languageName, lastFileError());
       return false;
     }
-  } else if (!replaceFiles(*this, options.replaceFiles, options.outputDirectory, true, false,
-                           indexed)) {
+  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true,
+                           false, indexed)) {
     // With files to replace, their commands give the hash lines instead of the two lists.
     return false;
   }

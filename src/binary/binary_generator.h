@@ -11,6 +11,7 @@
 
 #include "binary/font_metrics.h"
 #include "options/options.h"
+#include "outputs/output_set.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 
@@ -77,8 +78,9 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
  public:
   BinaryGenerator() = default;
 
-  // Runs the whole binary output; false after a failure it has reported.
-  bool generate(const Options& options);
+  // Runs the whole binary output into `outputs` (which the caller commits); false after a
+  // failure it has reported.
+  bool generate(const Options& options, OutputSet& outputs);
 
   // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
@@ -107,10 +109,13 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool writeMessagePool(File& out) const;
   // Builds the offset of every (identifier, language) text.
   bool buildOffsetPool();
-  // Writes the binary message file; false when it cannot be written whole.
-  bool writeBinaryFile(const std::filesystem::path& path);
-  // Writes one hash list include file; false when it cannot be written whole.
-  bool writeHashList(const std::filesystem::path& path, const std::vector<HashedName>& entries);
+  // Writes the binary message file as an output of `outputs`; false when it cannot be
+  // written whole.
+  bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path);
+  // Writes one hash list include file as an output of `outputs`, reported by `failure` if
+  // it cannot be put in place; false when it cannot be written whole.
+  bool writeHashList(OutputSet& outputs, const std::filesystem::path& path,
+                     const std::vector<HashedName>& entries, int failure);
 
   // Writes the hash lines of an identifier or language list command; warns about others.
   bool processCommand(File& out, const TextReplaceCommand& command,

@@ -22,18 +22,15 @@ void writeHashLines(File& out, const std::vector<HashedName>& entries, std::stri
   }
 }
 
-bool BinaryGenerator::writeHashList(const std::filesystem::path& path,
-                                    const std::vector<HashedName>& entries) {
+bool BinaryGenerator::writeHashList(OutputSet& outputs, const std::filesystem::path& path,
+                                    const std::vector<HashedName>& entries, int failure) {
   // Text mode: the platform's line end goes after every line.
   File file;
-  if (!openFile(file, path, "w")) return false;
+  size_t slot = 0;
+  if (!outputs.open(file, path, "w", failure, pathToUtf8(path), slot)) return false;
   writeHashLines(file, entries, {});
-  if (!file.close()) {
-    // A list cut short would still compile, with names missing: leave none instead.
-    removeWrittenFile(path);
-    return false;
-  }
-  return true;
+  // A list cut short would still compile, with names missing: it is never put in place.
+  return outputs.close(file, slot);
 }
 
 }  // namespace korvane

@@ -262,6 +262,18 @@ constexpr NumberedText kLaterMessages[] = {
       "フィールドはコンマで区切ります．このヘッダには{}があります"}},
 
     // Faults around the files: all-or-none outputs, inputs that are not outputs (80 to 99).
+    {80, {"It is the sheet of this run: {}", "実行で読み込むシートです: {}"}},
+    {81, {"It is the metrics file of this run: {}", "実行で読み込むメトリクスファイルです: {}"}},
+    {82, {"It is a file to replace of this run: {}", "実行で読み込む置換ファイルです: {}"}},
+    {83, {"It is another output of this run: {}", "同じ実行の別の出力です: {}"}},
+    // Why an input is refused, as the reason of a "PATH: reason" line.
+    {84, {"a named pipe, not a regular file", "通常のファイルではなく名前付きパイプです"}},
+    {85, {"a socket, not a regular file", "通常のファイルではなくソケットです"}},
+    {86, {"a device, not a regular file", "通常のファイルではなくデバイスです"}},
+    {88, {"The sheet changed while it was read.", "シートが読み込み中に変更されました．"}},
+    {89, {"There is not enough memory.", "メモリが不足しています．"}},
+    {90, {"The new file could not take the place of the earlier one.",
+          "新しいファイルで以前のファイルを置き換えられませんでした．"}},
 
     // The sheet's mistakes: checks, statistics and strict runs (100 to 139).
     {100,
@@ -319,6 +331,10 @@ constexpr NumberedText kLaterMessages[] = {
     {119, {"none", "なし"}},
 
     // The application's build: depfile, quiet runs (140 to 159).
+    {140, {"Output dependency file: {}", "依存関係ファイルを出力: {}"}},
+    {141, {"Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"}},
+    {142, {"A path with a line break cannot be listed in the dependency file: {}",
+           "改行を含むパスは依存関係ファイルに書けません: {}"}},
 
     {-1, {nullptr, nullptr}},  // keeps the list valid while a group is empty
 };

@@ -92,6 +92,16 @@ enum MessageId : int {
   kMsgSeparatorHint = 72,
 
   // Faults around the files (80 to 99).
+  kMsgIsTheSheet = 80,
+  kMsgIsTheMetricsFile = 81,
+  kMsgIsAFileToReplace = 82,
+  kMsgIsAnotherOutput = 83,
+  kMsgIsNamedPipe = 84,
+  kMsgIsSocket = 85,
+  kMsgIsDevice = 86,
+  kMsgSheetChanged = 88,
+  kMsgOutOfMemory = 89,
+  kMsgNotPutInPlace = 90,
 
   // The sheet's mistakes (100 to 139).
   kMsgCheckDuplicateIdentifier = 100,
@@ -116,6 +126,9 @@ enum MessageId : int {
   kMsgCheckNoArguments = 119,
 
   // The application's build (140 to 159).
+  kMsgOutputDepfile = 140,
+  kMsgOutputDepfileFailed = 141,
+  kMsgDepfileLineBreak = 142,
 };
 
 // The console text of a message with its arguments, in the chosen language and converted

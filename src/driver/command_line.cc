@@ -97,6 +97,8 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       pathField = &options.prefix;
     } else if (arg == "-m" || arg == "--metrics") {
       pathField = &options.metricsFile;
+    } else if (arg == "--depfile") {
+      pathField = &options.depfile;
     }
     if (pathField != nullptr) {
       if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});

@@ -1,11 +1,14 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <new>
 
 #include "binary/binary_generator.h"
 #include "driver/command_line.h"
 #include "console/messages.h"
 #include "console/version.h"
+#include "outputs/depfile.h"
+#include "outputs/output_set.h"
 #include "source/source_generator.h"
 
 namespace korvane {
@@ -13,10 +16,23 @@ namespace korvane {
 namespace {
 
 template <typename Generator>
-bool runGenerator(const Options& options) {
+bool runGenerator(const Options& options, OutputSet& outputs) {
   // The generator lives only around its run: its tables are gone before "Succeeded.".
   Generator generator;
-  return generator.generate(options);
+  return generator.generate(options, outputs);
+}
+
+// Runs the generator, then writes the dependency file and puts every output in place;
+// until then no file of the user's has changed, so a failure anywhere leaves them all.
+bool generateAll(const Options& options) {
+  OutputSet outputs;
+  const bool generated = options.sourceOutput ? runGenerator<SourceGenerator>(options, outputs)
+                                              : runGenerator<BinaryGenerator>(options, outputs);
+  if (!generated) return false;
+  // A check has read what a run would read and writes nothing, not even the depfile.
+  if (options.checkOnly) return true;
+  if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
+  return outputs.commit();
 }
 
 }  // namespace
@@ -41,12 +57,16 @@ int runTool(const std::vector<std::string>& arguments) {
   // The version line and the usage text above are what was asked for, so only the lines
   // of a run are silenced.
   quietInfo = options.quiet;
-  bool succeeded;
-  if (options.sourceOutput) {
-    if (!options.metricsFile.empty()) printWarning(getMessage(kMsgSourceNoIndexed));
-    succeeded = runGenerator<SourceGenerator>(options);
-  } else {
-    succeeded = runGenerator<BinaryGenerator>(options);
+  if (options.sourceOutput && !options.metricsFile.empty()) {
+    printWarning(getMessage(kMsgSourceNoIndexed));
+  }
+  bool succeeded = false;
+  try {
+    succeeded = generateAll(options);
+  } catch (const std::bad_alloc&) {
+    // Wherever memory ran out, the outputs are dropped with the set and the run fails with
+    // a word rather than ending without one.
+    printError(getMessage(kMsgOutOfMemory));
   }
   if (!succeeded) return 1;
   // A check writes nothing: its summary line is its result.

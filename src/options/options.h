@@ -16,6 +16,7 @@ struct Options {
   std::filesystem::path prefix{"msg"};
   std::filesystem::path metricsFile;
   std::vector<std::filesystem::path> replaceFiles;
+  std::filesystem::path depfile;  // empty: no dependency file
   bool sourceOutput = false;
   bool quiet = false;  // no information lines, only warnings and errors
   uint32_t hashSeed = kDefaultHashSeed;

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -14,14 +13,7 @@ constexpr size_t kReadChunk = 1 << 16;
 }  // namespace
 
 namespace {
-
-// The files mapped by FileBytes, which an output must not be written over: the source
-// tables are written side by side, so the list is shared under a lock.
-std::mutex heldMutex;
-std::vector<FileId> heldFiles;
-
 thread_local int latestError = 0;
-
 }  // namespace
 
 int lastFileError() { return latestError; }
@@ -35,22 +27,14 @@ void File::noteError() {
   latestError = code;
 }
 
-bool isHeldFile(const FileId& id) {
-  std::lock_guard<std::mutex> lock(heldMutex);
-  for (const FileId& held : heldFiles) {
-    if (held == id) return true;
-  }
-  return false;
+void File::refuse(int code) {
+  if (error_ == 0) error_ = code;
+  latestError = code;
 }
 
 File::~File() { discard(); }
 
 bool File::startWriting() {
-  FileId fileId;
-  if (id(fileId) && isHeldFile(fileId)) {
-    discard();
-    return false;
-  }
   cutAtClose_ = true;
   // File buffers every write itself; a second buffer in the stream would only split its
   // blocks.
@@ -97,10 +81,7 @@ void File::writeOverflow(const void* data, size_t size) {
   }
   flushBuffer();
   if (size >= kWriteBuffer) {
-    if (std::fwrite(data, 1, size, file_) != size) {
-      writeFailed_ = true;
-      noteError();
-    }
+    emit(static_cast<const uint8_t*>(data), size);
     return;
   }
   if (size != 0) std::memcpy(buffer_.get(), data, size);
@@ -110,16 +91,74 @@ void File::writeOverflow(const void* data, size_t size) {
 void File::flushBuffer() {
   if (buffer_ == nullptr) buffer_.reset(new uint8_t[kWriteBuffer]);
   if (used_ == 0) return;
-  if (file_ == nullptr || std::fwrite(buffer_.get(), 1, used_, file_) != used_) {
+  emit(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void File::writeOut(const uint8_t* data, size_t size) {
+  if (file_ == nullptr || std::fwrite(data, 1, size, file_) != size) {
     writeFailed_ = true;
     noteError();
   }
-  used_ = 0;
+}
+
+// The comparison goes block by block in step with the writes: each block the stream is
+// given is set against the earlier file's bytes at the same place, which are read once,
+// from the system's cache as a rule. While they agree nothing is written; at the first
+// block that differs the agreeing start is copied over from the earlier file and writing
+// goes on as usual. So the new content is never read back, an unchanged output costs one
+// read of its earlier file, and a changed one at most that read and a copy of its start.
+void File::emit(const uint8_t* data, size_t size) {
+  if (comparing_) {
+    bool same = size <= earlierSize_ - matched_;
+    for (size_t done = 0; same && done < size;) {
+      const size_t n = size - done < kWriteBuffer ? size - done : kWriteBuffer;
+      same = readEarlier(matched_ + done, scratch_.get(), n) &&
+             std::memcmp(scratch_.get(), data + done, n) == 0;
+      done += n;
+    }
+    if (same) {
+      matched_ += size;
+      return;
+    }
+    stopComparing();
+  }
+  writeOut(data, size);
+}
+
+void File::stopComparing() {
+  comparing_ = false;
+  if (matched_ != 0 && !copyEarlierStart(matched_) && !writeFailed_) {
+    writeFailed_ = true;
+    noteError();
+  }
+  matched_ = 0;
+  closeEarlier();
+}
+
+bool File::copyEarlierByBlocks(uint64_t size) {
+  for (uint64_t at = 0; at < size;) {
+    const size_t n = size - at < kWriteBuffer ? static_cast<size_t>(size - at) : kWriteBuffer;
+    if (!readEarlier(at, scratch_.get(), n)) return false;
+    writeOut(scratch_.get(), n);
+    at += n;
+  }
+  return true;
 }
 
 bool File::close() {
   if (file_ == nullptr) return false;
   if (buffer_ != nullptr) flushBuffer();
+  if (comparing_) {
+    if (matched_ == earlierSize_) {
+      matchedEarlier_ = true;
+      comparing_ = false;
+      matched_ = 0;
+      closeEarlier();
+    } else {
+      stopComparing();  // a shorter new content: its start is copied
+    }
+  }
   bool ok = !writeFailed_ && std::fflush(file_) == 0 && std::ferror(file_) == 0;
   if (!ok && !writeFailed_) noteError();
   if (cutAtClose_ && !cutAtPosition()) {
@@ -139,6 +178,10 @@ bool File::close() {
 }
 
 void File::discard() {
+  comparing_ = false;
+  matchedEarlier_ = false;
+  matched_ = 0;
+  closeEarlier();
   if (file_ != nullptr) {
     // What was written stays, but none of the old content after it.
     if (cutAtClose_ && std::fflush(file_) == 0) cutAtPosition();
@@ -159,30 +202,13 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
   reset();
   data_ = other.data_;
   size_ = other.size_;
-  mapped_ = other.mapped_;
   owned_ = std::move(other.owned_);
-  held_ = other.held_;
-  heldId_ = other.heldId_;
   other.data_ = nullptr;
   other.size_ = 0;
-  other.mapped_ = false;
-  other.held_ = false;
   return *this;
 }
 
 void FileBytes::reset() {
-  if (held_) {
-    std::lock_guard<std::mutex> lock(heldMutex);
-    for (size_t k = 0; k < heldFiles.size(); ++k) {
-      if (heldFiles[k] == heldId_) {
-        heldFiles.erase(heldFiles.begin() + static_cast<std::ptrdiff_t>(k));
-        break;
-      }
-    }
-    held_ = false;
-  }
-  if (mapped_) unmap();
-  mapped_ = false;
   owned_.reset();
   data_ = nullptr;
   size_ = 0;
@@ -199,32 +225,14 @@ bool FileBytes::copy(const uint8_t* data, uint64_t size) {
   return true;
 }
 
-bool FileBytes::load(File& file, uint64_t size) {
+uint8_t* FileBytes::allocate(uint64_t size) {
   reset();
-  if (size > SIZE_MAX || !file.isOpen()) return false;
-  if (size != 0 && map(file, size)) {
-    mapped_ = true;
-    size_ = size;
-    // The bytes are read where they lie, so until they are let go no output may be
-    // written over them (a sheet named like one of its own outputs).
-    if (file.id(heldId_)) {
-      std::lock_guard<std::mutex> lock(heldMutex);
-      heldFiles.push_back(heldId_);
-      held_ = true;
-    }
-    return true;
-  }
+  if (size > SIZE_MAX) return nullptr;
   owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
-  if (!owned_) return false;
-  errno = 0;
-  if (file.read(owned_.get(), static_cast<size_t>(size)) != size || file.readFailed()) {
-    file.noteError();
-    owned_.reset();
-    return false;
-  }
+  if (!owned_) return nullptr;
   data_ = owned_.get();
   size_ = size;
-  return true;
+  return owned_.get();
 }
 
 }  // namespace korvane

@@ -1,6 +1,8 @@
 #pragma once
 // A file stream that the tool opens through openFile: buffered writes whose every
-// failure is remembered, so a short write or a failed close can fail the run.
+// failure is remembered, so a short write or a failed close can fail the run. A stream
+// that writes a file again may first compare: while what it is given equals the file's
+// earlier bytes it writes nothing, so an unchanged output costs a read, not a write.
 
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,9 @@ class File {
   bool readLine(std::string& line);
   // True when a read met an error (not the end of the file).
   bool readFailed() const;
+  // Reads up to `size` bytes at `offset` without moving the stream; returns the number read
+  // (fewer at the end of the file or after an error). Safe to call from several threads.
+  size_t readAt(uint64_t offset, void* data, size_t size);
   // Size of an open regular file; false for anything else (a directory, a device).
   bool regularFileSize(uint64_t& size) const;
 
@@ -67,9 +72,20 @@ class File {
   // The most bytes room() may be asked for.
   static constexpr size_t writeBufferSize() { return kWriteBuffer; }
 
+  // From now on, holds back the bytes while they equal those of the file at `earlier`
+  // (which the stream's file will replace), writing them only once they differ; false
+  // (nothing changed) when the platform cannot compare this stream.
+  bool compareWith(const std::filesystem::path& earlier);
+  // After close: true when the stream compared and was given exactly the earlier bytes,
+  // so that its own file was left empty.
+  bool matchedEarlier() const { return matchedEarlier_; }
+
   // The system's error code (errno) of the first failure of this stream, or of the open
   // that left the slot empty; 0 when nothing failed.
   int errorCode() const { return error_; }
+  // Records `code` as the reason an open of this slot was refused (by a check of the
+  // caller's own, not by the system).
+  void refuse(int code);
 
   // Flushes and closes; false when any write, the flush or the close failed.
   bool close();
@@ -78,14 +94,16 @@ class File {
 
  private:
   friend bool openFile(File& slot, const std::filesystem::path& path, const char* mode);
+  friend bool openTemporaryFile(File& slot, const std::filesystem::path& directory,
+                                const char* mode, std::filesystem::path& name);
   friend class FileBytes;
   // Large enough that a file of many megabytes goes out in few writes, small enough to
   // stay in the processor's cache between them.
   static constexpr size_t kWriteBuffer = size_t{1} << 18;
   // Hands the buffer to the stream (allocating it on first use).
   void flushBuffer();
-  // For a stream just opened over a file without emptying it: refuses (closing it) a held
-  // file, else has the close cut the file at its new end; false when refused.
+  // For a stream just opened over a file without emptying it: has the close cut the file
+  // at its new end.
   bool startWriting();
   // Platform: which file the open stream is; false when the system cannot tell.
   bool id(FileId& result) const;
@@ -94,6 +112,21 @@ class File {
   bool cutAtPosition();
   // write() for bytes that do not fit the buffer's rest.
   void writeOverflow(const void* data, size_t size);
+  // Every byte that leaves the buffer goes through here: compared, or written.
+  void emit(const uint8_t* data, size_t size);
+  // Writes bytes to the stream itself.
+  void writeOut(const uint8_t* data, size_t size);
+  // Platform: reads `size` bytes of the earlier file at `offset`; false when it cannot.
+  bool readEarlier(uint64_t offset, uint8_t* data, size_t size);
+  // Platform: lets go of the earlier file.
+  void closeEarlier();
+  // Platform: writes the first `size` bytes of the earlier file to the stream (nothing was
+  // written to it yet); false when that fails.
+  bool copyEarlierStart(uint64_t size);
+  // copyEarlierStart through the scratch buffer, for any platform.
+  bool copyEarlierByBlocks(uint64_t size);
+  // Ends the comparison: what matched so far is copied from the earlier file.
+  void stopComparing();
   // Remembers the system's reason for a failure just met (the first one counts).
   void noteError();
   // The result of an open: whether a stream is open, the reason remembered when not.
@@ -110,12 +143,20 @@ class File {
   // Opened for writing over what the file held: the old bytes past the new end go at the
   // close.
   bool cutAtClose_ = false;
+  bool textMode_ = false;  // opened with "w" or "r": line ends may be translated
+  // The comparison with the earlier file: its descriptor and size, and how many of its
+  // first bytes the stream was given and has held back.
+  bool comparing_ = false;
+  bool matchedEarlier_ = false;
+  int earlier_ = -1;
+  uint64_t earlierSize_ = 0;
+  uint64_t matched_ = 0;
+  std::unique_ptr<uint8_t[]> scratch_;
   std::string readBuffer_;
   size_t readPos_ = 0;
 };
 
-// The bytes of a whole file in memory: mapped read-only where the platform allows it, so a
-// large sheet costs neither a copy nor fresh memory, else read into a buffer of its own.
+// The bytes of a whole file in memory of their own, so that they cannot change once read.
 class FileBytes {
  public:
   FileBytes() = default;
@@ -123,9 +164,9 @@ class FileBytes {
   FileBytes(FileBytes&& other) noexcept { *this = std::move(other); }
   FileBytes& operator=(FileBytes&& other) noexcept;
 
-  // Takes the `size` bytes of the open regular file `file` (from its start); false when
-  // they cannot be had whole.
-  bool load(File& file, uint64_t size);
+  // Room for `size` bytes, which the caller fills; null (holding nothing) when there is no
+  // memory for them.
+  uint8_t* allocate(uint64_t size);
   // Takes a copy of `size` bytes at `data`.
   bool copy(const uint8_t* data, uint64_t size);
   // Lets go of the bytes.
@@ -135,22 +176,10 @@ class FileBytes {
   uint64_t size() const { return size_; }
 
  private:
-  // Platform: maps the file's bytes; false when the platform cannot.
-  bool map(File& file, uint64_t size);
-  // Platform: undoes map().
-  void unmap();
-
   const uint8_t* data_ = nullptr;
   uint64_t size_ = 0;
-  bool mapped_ = false;
-  bool held_ = false;  // heldId_ is among the files no output may be written over
-  FileId heldId_;
   std::unique_ptr<uint8_t[]> owned_;
 };
-
-// Whether `id` is a file whose mapped bytes are in use: writing over it would change a
-// sheet while it is read.
-bool isHeldFile(const FileId& id);
 
 // The system's error code (errno) of the latest file failure on this thread, whichever
 // stream met it; 0 when none. Lets a caller that only sees false name the reason.
@@ -160,8 +189,15 @@ void clearLastFileError();
 
 // Opens `path` with the stdio mode "rb", "r", "w" or "wb", closing any stream the slot held
 // first; true exactly when the slot holds an open stream afterwards. Prints nothing. A file
-// opened for writing is not emptied until it is closed, and a held file is not opened for
-// writing at all.
+// opened for writing is not emptied until it is closed. For reading only a regular file is
+// opened: a pipe or a device would block or never end (fileKind tells which it was).
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode);
+
+// Opens for writing, with the stdio mode "w" or "wb", a new file under a name of its own in
+// `directory` (".qel-korvane-", unique text, ".tmp": a name no output has) and sets `name` to
+// its path; the name is noted for removal if the process is ended by a signal first (see
+// holdTemporaryName). False when no such file can be made.
+bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
+                       std::filesystem::path& name);
 
 }  // namespace korvane

@@ -33,8 +33,5 @@ bool isPortableFileNameComponent(std::string_view name);
 
 // Whether `path` exists (following links) and is the same file as `other`; false on any doubt.
 bool isSameExistingFile(const std::filesystem::path& path, const std::filesystem::path& other);
-// Removes a copy the tool wrote: a regular file, or a symbolic link as the link itself, never
-// a device or other special file. True when nothing of the kind is left.
-bool removeWrittenFile(const std::filesystem::path& path);
 
 }  // namespace korvane

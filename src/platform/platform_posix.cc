@@ -2,12 +2,12 @@
 // the argument bytes; text files end lines with LF.
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "platform/file.h"
@@ -57,10 +57,33 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       ::close(descriptor);
       return slot.opened();
     }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
-  slot.file_ = std::fopen(path.c_str(), mode);
-  return slot.opened();
+  // Opened without waiting, so that a pipe with no writer is refused instead of blocking
+  // the run, then looked at: only a regular file has an end to read to. A directory is
+  // refused for what it is; a pipe, a socket or a device without a system reason (the
+  // caller tells which it was).
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return slot.opened();
+  struct stat st;
+  if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
+    ::close(descriptor);
+    slot.refuse(directory ? EISDIR : 0);
+    return false;
+  }
+  if (fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(descriptor);
+    return slot.opened();
+  }
+  slot.file_ = ::fdopen(descriptor, mode);
+  if (slot.file_ == nullptr) {
+    ::close(descriptor);
+    return slot.opened();
+  }
+  slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+  return true;
 }
 
 bool File::id(FileId& result) const {
@@ -79,28 +102,25 @@ bool File::cutAtPosition() {
   return position >= 0 && ftruncate(descriptor, position) == 0;
 }
 
+size_t File::readAt(uint64_t offset, void* data, size_t size) {
+  if (file_ == nullptr) return 0;
+  const int descriptor = fileno(file_);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(descriptor, static_cast<uint8_t*>(data) + done, size - done,
+                            static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool File::regularFileSize(uint64_t& size) const {
   struct stat st;
   if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   size = static_cast<uint64_t>(st.st_size);
   return true;
-}
-
-bool FileBytes::map(File& file, uint64_t size) {
-  void* view =
-      mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fileno(file.file_), 0);
-  if (view == MAP_FAILED) return false;
-  data_ = static_cast<const uint8_t*>(view);
-  return true;
-}
-
-void FileBytes::unmap() { munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_)); }
-
-bool removeWrittenFile(const std::filesystem::path& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return true;  // a device stays
-  return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace korvane

@@ -5,8 +5,9 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <cerrno>
 #include <windows.h>
+
+#include <cerrno>
 // windows.h first: shellapi.h relies on its types.
 #include <fcntl.h>
 #include <io.h>
@@ -15,12 +16,18 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 
 namespace korvane {
 
@@ -49,45 +56,6 @@ std::wstring utf8ToWide(std::string_view text) {
   result.resize(static_cast<size_t>(size));
   MultiByteToWideChar(CP_UTF8, 0, text.data(), narrowLength, &result[0], size);
   return result;
-}
-
-bool isAbsence(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-std::wstring finalPath(HANDLE handle) {
-  std::wstring result(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length =
-        GetFinalPathNameByHandleW(handle, &result[0], static_cast<DWORD>(result.size()), 0);
-    if (length == 0) return std::wstring();
-    if (length < result.size()) {
-      result.resize(length);
-      return result;
-    }
-    result.assign(length + 1, L'\0');
-  }
-  return std::wstring();
-}
-
-// True when the open file is the one its directory holds under this name, not one reached
-// through a link in the name's last component.
-bool isFoundUnderItsOwnName(HANDLE file, const std::filesystem::path& path) {
-  const std::wstring filePath = finalPath(file);
-  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : L".";
-  const HANDLE directory =
-      CreateFileW(parent.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (directory == INVALID_HANDLE_VALUE) return false;
-  std::wstring expected = finalPath(directory);
-  CloseHandle(directory);
-  if (filePath.empty() || expected.empty()) return false;
-  if (expected.back() != L'\\') expected.push_back(L'\\');
-  expected += path.filename().native();
-  if (expected.size() > static_cast<size_t>(INT_MAX)) return false;
-  // File names compare without regard to case, as the file system does.
-  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), filePath.c_str(),
-                              static_cast<int>(filePath.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -142,21 +110,56 @@ bool isPortableFileNameComponent(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// A stdio mode as wide text. The modes in use are plain ASCII, so widening each byte is the
+// UTF-8 conversion.
+struct WideMode {
+  explicit WideMode(const char* mode) {
+    for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof text / sizeof text[0]; ++i) {
+      text[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+    }
+  }
+  wchar_t text[8] = {};
+};
+
+int crtFlags(const char* mode) {
+  return _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+}
+
+// A descriptor for reading `path` that lets others rename or replace the file meanwhile (as
+// another run putting its outputs in place does); -1 when it cannot be opened.
+int openSharedForReading(const std::filesystem::path& path, int flags) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // The reason as the runtime's own open would give it.
+    const DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND     ? ENOENT
+            : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
+            : error == ERROR_FILENAME_EXCED_RANGE                              ? ENAMETOOLONG
+                                                                               : EIO;
+    return -1;
+  }
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+  if (descriptor < 0) CloseHandle(handle);
+  return descriptor;
+}
+
+}  // namespace
+
 bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
   slot.discard();
   slot.error_ = 0;
   errno = 0;
-  // The modes in use are plain ASCII, so widening each byte is the UTF-8 conversion.
-  wchar_t wideMode[8] = {};
-  for (size_t i = 0; mode[i] != '\0' && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
-    wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
-  }
+  const WideMode wide(mode);
+  const wchar_t* wideMode = wide.text;
   if (mode[0] == 'w') {
     // Written over rather than emptied first: a file that is made again with much the
     // same bytes keeps its cached pages and clusters; the close cuts off whatever the old
     // file held past the new end. Text mode ("w") still writes CR LF line ends.
-    const int flags = _O_WRONLY | _O_CREAT | _O_NOINHERIT |
-                      (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
+    const int flags = _O_WRONLY | _O_CREAT | crtFlags(mode);
     const int descriptor = _wopen(path.c_str(), flags, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) return slot.opened();
     slot.file_ = _wfdopen(descriptor, wideMode);
@@ -164,10 +167,107 @@ bool openFile(File& slot, const std::filesystem::path& path, const char* mode) {
       _close(descriptor);
       return slot.opened();
     }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
     return slot.startWriting();
   }
-  slot.file_ = _wfopen(path.c_str(), wideMode);
-  return slot.opened();
+  const int descriptor = openSharedForReading(path, _O_RDONLY | crtFlags(mode));
+  if (descriptor < 0) return slot.opened();
+  slot.file_ = _wfdopen(descriptor, wideMode);
+  if (slot.file_ == nullptr) {
+    _close(descriptor);
+    return slot.opened();
+  }
+  // Only a file on a disk has an end to read to; a pipe or a device is refused (the caller
+  // tells which it was).
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(slot.file_)));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+    slot.discard();
+    slot.refuse(0);
+    return false;
+  }
+  slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+  return true;
+}
+
+bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
+                       std::filesystem::path& name) {
+  slot.discard();
+  slot.error_ = 0;
+  static std::atomic<unsigned long> count{0};
+  const unsigned long clock = GetTickCount();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // The process and a count make the name unique among this machine's runs.
+    const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(count.fetch_add(1)) + L"-" + std::to_wstring(clock) +
+                              L".tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    if (!holdTemporaryName(name)) return false;
+    const int descriptor =
+        _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | crtFlags(mode), _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+      const int error = errno;
+      releaseTemporaryName(name);
+      if (error == EEXIST) continue;
+      slot.refuse(error);
+      return false;
+    }
+    slot.file_ = _wfdopen(descriptor, WideMode(mode).text);
+    if (slot.file_ == nullptr) {
+      const int error = errno;
+      _close(descriptor);
+      removeFile(name);
+      releaseTemporaryName(name);
+      slot.refuse(error);
+      return false;
+    }
+    slot.textMode_ = std::strchr(mode, 'b') == nullptr;
+    std::setvbuf(slot.file_, nullptr, _IONBF, 0);
+    return true;
+  }
+  return false;
+}
+
+bool File::compareWith(const std::filesystem::path& earlier) {
+  // A text stream turns each LF into CR LF on its way to the file, so what it is given is
+  // not what the file holds; such an output is compared once written.
+  if (file_ == nullptr || comparing_ || textMode_) return false;
+  const int descriptor = openSharedForReading(earlier, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (descriptor < 0) return false;
+  struct _stat64 st;
+  if (_fstat64(descriptor, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(descriptor);
+    return false;
+  }
+  if (scratch_ == nullptr) scratch_.reset(new (std::nothrow) uint8_t[kWriteBuffer]);
+  if (scratch_ == nullptr) {
+    _close(descriptor);
+    return false;
+  }
+  earlier_ = descriptor;
+  earlierSize_ = static_cast<uint64_t>(st.st_size);
+  matched_ = 0;
+  matchedEarlier_ = false;
+  comparing_ = true;
+  return true;
+}
+
+bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
+  if (_lseeki64(earlier_, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  while (size > 0) {
+    const unsigned chunk = size < (1u << 30) ? static_cast<unsigned>(size) : (1u << 30);
+    const int n = _read(earlier_, data, chunk);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool File::copyEarlierStart(uint64_t size) { return copyEarlierByBlocks(size); }
+
+void File::closeEarlier() {
+  if (earlier_ >= 0) _close(earlier_);
+  earlier_ = -1;
 }
 
 bool File::id(FileId& result) const {
@@ -190,6 +290,26 @@ bool File::cutAtPosition() {
   return position >= 0 && _chsize_s(descriptor, position) == 0;
 }
 
+size_t File::readAt(uint64_t offset, void* data, size_t size) {
+  if (file_ == nullptr) return 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  size_t done = 0;
+  while (done < size) {
+    // A read at an offset of its own does not share the handle's position with others.
+    OVERLAPPED at = {};
+    const uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const size_t left = size - done;
+    const DWORD chunk = left < (1u << 30) ? static_cast<DWORD>(left) : (1u << 30);
+    DWORD n = 0;
+    if (!ReadFile(handle, static_cast<uint8_t*>(data) + done, chunk, &n, &at) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
 bool File::regularFileSize(uint64_t& size) const {
   if (file_ == nullptr) return false;
   const int descriptor = _fileno(file_);
@@ -200,51 +320,6 @@ bool File::regularFileSize(uint64_t& size) const {
   if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return false;
   size = static_cast<uint64_t>(st.st_size);
   return true;
-}
-
-bool FileBytes::map(File& file, uint64_t size) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.file_)));
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  if (mapping == nullptr) return false;
-  // The view keeps the mapping alive; Windows also refuses to truncate a mapped file, so
-  // the bytes cannot change under the parser.
-  void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-  CloseHandle(mapping);
-  if (view == nullptr) return false;
-  data_ = static_cast<const uint8_t*>(view);
-  return true;
-}
-
-void FileBytes::unmap() { UnmapViewOfFile(data_); }
-
-bool removeWrittenFile(const std::filesystem::path& path) {
-  const wchar_t* name = path.c_str();
-  const DWORD attributes = GetFileAttributesW(name);
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    if (isAbsence(GetLastError())) return true;
-    // Wine answers no attributes for a device reached through a link; the handle tells.
-  } else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    // A link is removed as the link; what it points at is left alone.
-    const BOOL removed =
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryW(name) : DeleteFileW(name);
-    return removed || isAbsence(GetLastError());
-  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return true;
-  }
-  // Device names such as NUL or COM1 answer the attribute query like files; only a file on a
-  // disk is one the tool can have written.
-  const HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return isAbsence(GetLastError());
-  const DWORD type = GetFileType(handle);
-  const bool ownName = type == FILE_TYPE_DISK && isFoundUnderItsOwnName(handle, path);
-  CloseHandle(handle);
-  if (type != FILE_TYPE_DISK) return true;  // a device stays
-  // A link that the system does not report as one (Wine's links to files): deleting the name
-  // would delete what it points at, so it is left and reported as not removed.
-  if (!ownName) return false;
-  return DeleteFileW(name) || isAbsence(GetLastError());
 }
 
 }  // namespace korvane

@@ -122,6 +122,7 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
   if (!openFile(in, fileToReplace, "r")) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownFile)}));
     printFileError(fileToReplace, in.errorCode());
+    reportInputKind(fileToReplace);
     return false;
   }
 

@@ -51,7 +51,7 @@ int conditionValue(ReplaceCondition condition, bool isBinary, bool isSource, boo
   return 0;
 }
 
-bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
+bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outputDirectory,
                            const std::filesystem::path& fileToReplace) {
   if (!parseCommands(fileToReplace)) return false;
 
@@ -64,7 +64,8 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
                        {argString(pathToUtf8(fileToReplace)), argString(shownOutput)}));
 
   File out;
-  if (!openFile(out, outputPath, "w")) {
+  size_t slot = 0;
+  if (!outputs.open(out, outputPath, "w", kMsgWriteFileFailed, shownOutput, slot)) {
     printError(getMessage(kMsgOpenFileFailed, {argString(shownOutput)}));
     printFileError(outputPath, out.errorCode());
     return false;
@@ -95,10 +96,8 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
       case ReplaceCommandKind::LanguageList:
       case ReplaceCommandKind::MessageTable:
         if (!processor.processCommand(out, record, fileToReplace)) {
-          // The generator has said why; a copy without its table must not be mistaken
-          // for a good one by the application's build.
-          out.discard();
-          removeWrittenFile(outputPath);
+          // The generator has said why; a copy without its table is never put in place.
+          outputs.close(out, slot);
           return false;
         }
         break;
@@ -108,26 +107,26 @@ bool TextReplacer::execute(const std::filesystem::path& outputDirectory,
   }
 
   // A full disk or a failing device shows only once the buffered output is flushed.
-  if (!out.close()) {
+  if (!outputs.close(out, slot)) {
     printError(getMessage(kMsgWriteFileFailed, {argString(shownOutput)}));
     printFileError(outputPath, out.errorCode());
-    removeWrittenFile(outputPath);
     return false;
   }
   return true;
 }
 
-bool replaceFiles(TextReplaceCommandProcessor& processor,
+bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
                   const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
                   bool isIndexed) {
+  for (const std::filesystem::path& file : files) outputs.addInput(InputRole::FileToReplace, file);
   for (const std::filesystem::path& file : files) {
     // A fresh replacer per file: nothing of one file's commands carries over to the next.
     TextReplacer replacer(processor);
     replacer.isBinary = isBinary;
     replacer.isSource = isSource;
     replacer.isIndexed = isIndexed;
-    if (!replacer.execute(outputDirectory, file)) return false;
+    if (!replacer.execute(outputs, outputDirectory, file)) return false;
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "outputs/output_set.h"
 #include "replace/text_replace_command.h"
 
 namespace korvane {
@@ -17,9 +18,9 @@ class TextReplacer {
   // after a whole read, the unknown-condition warnings. False after an error.
   bool parseCommands(const std::filesystem::path& fileToReplace);
 
-  // Parses the file and writes its replaced copy into `outputDirectory`; false after a
-  // failure it has reported (a partly written copy is removed).
-  bool execute(const std::filesystem::path& outputDirectory,
+  // Parses the file and writes its replaced copy into `outputDirectory` as an output of
+  // `outputs`; false after a failure it has reported (the copy is then never put in place).
+  bool execute(OutputSet& outputs, const std::filesystem::path& outputDirectory,
                const std::filesystem::path& fileToReplace);
 
   TextReplaceCommandProcessor& processor;
@@ -30,9 +31,10 @@ class TextReplacer {
   std::filesystem::path outputName;
 };
 
-// Runs one replacement pass per file, in order, with `processor` answering the generator
-// commands; false at the first pass that fails (later files are not touched).
-bool replaceFiles(TextReplaceCommandProcessor& processor,
+// Notes every file as an input of `outputs`, then runs one replacement pass per file, in
+// order, with `processor` answering the generator commands; false at the first pass that
+// fails (later files are not touched).
+bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
                   const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
                   bool isIndexed);

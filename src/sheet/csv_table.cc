@@ -1,9 +1,12 @@
 #include "sheet/csv_table.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "platform/file.h"
+#include "tasks/tasks.h"
 #include "text/shift_jis.h"
 
 namespace korvane {
@@ -12,6 +15,9 @@ namespace {
 // Offsets into the table are 32-bit and its counts signed 32-bit, so a sheet must stay
 // below 2 GiB; a larger one is refused before anything is allocated for it.
 constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
+// Sheets are read in pieces of at least this many bytes, up to this many side by side.
+constexpr uint64_t kReadPiece = uint64_t{4} << 20;
+constexpr size_t kReadThreads = 8;
 
 std::string hexByte(uint8_t b) {
   const char* digits = "0123456789ABCDEF";
@@ -86,6 +92,33 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
   return 0;
 }
 
+// The sheet is read into memory of its own rather than mapped: a mapped file that another
+// program cuts short takes the pages from under the parser (a bus error), and one rewritten
+// in place would change bytes after they were checked. A large sheet is read in pieces side
+// by side, since copying from the system's cache and touching fresh memory is work that
+// shares out well.
+bool CsvTable::readWhole(File& file, uint64_t size) {
+  uint8_t* bytes = source_.allocate(size);
+  if (bytes == nullptr) return false;
+  const size_t pieces = size < kReadPiece                  ? 1
+                        : size / kReadPiece < kReadThreads ? static_cast<size_t>(size / kReadPiece)
+                                                           : kReadThreads;
+  std::atomic<bool> whole{true};
+  runTasks(pieces, pieces, [&](size_t k) {
+    const uint64_t from = size * k / pieces;
+    const uint64_t to = size * (k + 1) / pieces;
+    const size_t length = static_cast<size_t>(to - from);
+    if (file.readAt(from, bytes + from, length) != length) whole = false;
+  });
+  // A file that grew while it was read is no longer the one measured.
+  uint8_t extra;
+  if (!whole || file.readAt(size, &extra, 1) != 0) {
+    source_.reset();
+    return false;
+  }
+  return true;
+}
+
 bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
   undecodable = Undecodable{};
   status_ = LoadStatus{};
@@ -109,9 +142,9 @@ bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
   }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   clear();
-  if (!source_.load(file, size)) {
+  if (!readWhole(file, size)) {
     status_.failure = LoadFailure::Read;
-    status_.errorCode = file.errorCode();
+    status_.errorCode = EIO;
     return false;
   }
   file.discard();

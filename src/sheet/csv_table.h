@@ -128,6 +128,9 @@ class CsvTable {
     uint32_t count;
   };
   void clear();
+  // Reads the `size` bytes of the open sheet into source_; false when they cannot be had
+  // whole or the file holds more.
+  bool readWhole(File& file, uint64_t size);
   // Parses the table's own source_ from `position` in `encoding`; false, with the table
   // empty, when its cells do not fit in memory.
   bool parseSource(TextEncoding encoding, uint64_t position);

@@ -57,9 +57,11 @@ void SourceGenerator::Report::print() const {
   }
 }
 
-bool SourceGenerator::generate(const Options& options) {
+bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
+  outputs.addInput(InputRole::Sheet, options.inputFile);
   if (!table.load(options.inputFile, options.sheetShiftJis)) {
     reportSheetFailure(table, options.inputFile);
+    reportInputKind(options.inputFile);
     return false;
   }
   warnAboutHeader(table, options.inputFile);
@@ -92,7 +94,7 @@ bool SourceGenerator::generate(const Options& options) {
   BackgroundTask textChecks;
   const bool textsChecked = options.strict;
   if (!textsChecked) textChecks.start([&] { checks.checkTexts(table, settings); });
-  const bool written = writeOutputs(options);
+  const bool written = writeOutputs(options, outputs);
   try {
     textChecks.wait();
   } catch (const std::bad_alloc&) {
@@ -106,16 +108,17 @@ bool SourceGenerator::generate(const Options& options) {
   return true;
 }
 
-bool SourceGenerator::writeOutputs(const Options& options) {
+bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
-    return replaceFiles(*this, options.replaceFiles, options.outputDirectory, false, true, false);
+    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false, true,
+                        false);
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
   clearLastFileError();
-  if (!writeIdentifierListFile(baseName)) {
+  if (!writeIdentifierListFile(outputs, baseName)) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
     std::filesystem::path fileName = baseName;
     fileName += "_id.inc";
@@ -123,7 +126,8 @@ bool SourceGenerator::writeOutputs(const Options& options) {
     return false;
   }
   // A table that cannot be written fails the run, but the other languages are still
-  // written, so one bad column does not hide what is wrong with the next.
+  // written (and then dropped with the run), so one bad column does not hide what is
+  // wrong with the next.
   // Columns whose names fold to one file name are written in turn, in column order, so the
   // last one's table is the one left, as when every column is written in turn.
   std::vector<std::vector<int32_t>> groups;
@@ -140,7 +144,7 @@ bool SourceGenerator::writeOutputs(const Options& options) {
   runTasks(groups.size(), kMaxTableThreads, [&](size_t g) {
     for (int32_t column : groups[g]) {
       Report& report = reports[static_cast<size_t>(column - 1)];
-      report.written = writeMessageTable(baseName, column, report);
+      report.written = writeMessageTable(outputs, baseName, column, report);
     }
   });
   bool succeeded = true;
@@ -151,27 +155,33 @@ bool SourceGenerator::writeOutputs(const Options& options) {
   return succeeded;
 }
 
-bool SourceGenerator::writeIdentifierListFile(const std::filesystem::path& baseName) {
+bool SourceGenerator::writeIdentifierListFile(OutputSet& outputs,
+                                              const std::filesystem::path& baseName) {
   std::filesystem::path fileName = baseName;
   fileName += "_id.inc";
   // Printed before the open, so that a failure names the file it was about.
   printInfo(getMessage(kMsgOutputIdentifierList, {argString(pathToUtf8(fileName))}));
   File file;
-  if (!openFile(file, fileName, "w")) return false;
+  size_t slot = 0;
+  if (!outputs.open(file, fileName, "w", kMsgCreateIdentifierListFailed, pathToUtf8(baseName),
+                    slot)) {
+    return false;
+  }
   writeIdentifierLines(file, table, {});
   // A full disk shows only here: the stream remembers every failed write.
-  return file.close();
+  return outputs.close(file, slot);
 }
 
-bool SourceGenerator::writeMessageTableFile(const std::filesystem::path& baseName, int32_t column) {
+bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,
+                                            const std::filesystem::path& baseName, int32_t column) {
   Report report;
-  report.written = writeMessageTable(baseName, column, report);
+  report.written = writeMessageTable(outputs, baseName, column, report);
   report.print();
   return report.written;
 }
 
-bool SourceGenerator::writeMessageTable(const std::filesystem::path& baseName, int32_t column,
-                                        Report& report) const {
+bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName,
+                                        int32_t column, Report& report) const {
   const std::string_view language = table.cell(0, column);
   // A column without a name is no language: it has no file, and that is no failure.
   if (language.empty()) return true;
@@ -189,10 +199,11 @@ bool SourceGenerator::writeMessageTable(const std::filesystem::path& baseName, i
   report.lines.emplace_back(false, getMessage(kMsgOutputMessageTable, {argString(shownName)}));
 
   File file;
-  bool written = openFile(file, fileName, "w");
+  size_t slot = 0;
+  bool written = outputs.open(file, fileName, "w", kMsgOutputMessageTableFailed, shownName, slot);
   if (written) {
     writeMessageLines(file, table, column, {});
-    written = file.close();
+    written = outputs.close(file, slot);
   }
   if (!written) {
     // Without this the application's build would go on with a stale or missing table.

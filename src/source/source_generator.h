@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "options/options.h"
+#include "outputs/output_set.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 
@@ -14,16 +15,19 @@ namespace korvane {
 
 class SourceGenerator : public TextReplaceCommandProcessor {
  public:
-  // Runs the whole source output; false after a failure it has reported.
-  bool generate(const Options& options);
-  // Writes the files of a checked sheet (the source files, or the replaced copies); false
-  // after a failure it has reported.
-  bool writeOutputs(const Options& options);
+  // Runs the whole source output into `outputs` (which the caller commits); false after a
+  // failure it has reported.
+  bool generate(const Options& options, OutputSet& outputs);
+  // Writes the files of a checked sheet (the source files, or the replaced copies) into
+  // `outputs`; false after a failure it has reported.
+  bool writeOutputs(const Options& options, OutputSet& outputs);
 
-  // Writes base name + "_id.inc"; false when it cannot be written whole.
-  bool writeIdentifierListFile(const std::filesystem::path& baseName);
-  // Writes the message table of column k; false (after its message) when it cannot.
-  bool writeMessageTableFile(const std::filesystem::path& baseName, int32_t column);
+  // Writes base name + "_id.inc" as an output; false when it cannot be written whole.
+  bool writeIdentifierListFile(OutputSet& outputs, const std::filesystem::path& baseName);
+  // Writes the message table of column k as an output; false (after its message) when it
+  // cannot.
+  bool writeMessageTableFile(OutputSet& outputs, const std::filesystem::path& baseName,
+                             int32_t column);
 
   // What writing one message table printed, in order, and whether the table was written
   // (or needed no file).
@@ -34,7 +38,7 @@ class SourceGenerator : public TextReplaceCommandProcessor {
   };
   // writeMessageTableFile, with the messages kept in `report` instead of printed; reads
   // only the table, so columns of different files can be written side by side.
-  bool writeMessageTable(const std::filesystem::path& baseName, int32_t column,
+  bool writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName, int32_t column,
                          Report& report) const;
 
   bool processCommand(File& out, const TextReplaceCommand& command,

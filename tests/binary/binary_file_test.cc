@@ -25,6 +25,12 @@ BinaryGenerator example() {
   return generator;
 }
 
+// Writes the file as a run does: an output put in place once written.
+bool writeAndCommit(BinaryGenerator& generator, const std::filesystem::path& path) {
+  OutputSet outputs;
+  return generator.writeBinaryFile(outputs, path) && outputs.commit();
+}
+
 TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   TempDir dir;
   const std::string expected(reinterpret_cast<const char*>(kExample), sizeof kExample);
@@ -33,10 +39,10 @@ TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   BinaryGenerator built = example();
   ASSERT_TRUE(built.buildMessagePool());
   ASSERT_TRUE(built.buildOffsetPool());
-  ASSERT_TRUE(built.writeBinaryFile(dir.dir() / "built.bin"));
+  ASSERT_TRUE(writeAndCommit(built, dir.dir() / "built.bin"));
   EXPECT_EQ(dir.read("built.bin"), expected);
   // Written twice from the same tables, the file is the same.
-  ASSERT_TRUE(built.writeBinaryFile(dir.dir() / "again.bin"));
+  ASSERT_TRUE(writeAndCommit(built, dir.dir() / "again.bin"));
   EXPECT_EQ(dir.read("again.bin"), expected);
 
   // A pool held as bytes of its own is written as it stands (the indexed flag aside).
@@ -45,7 +51,7 @@ TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   held.messagePoolSize = 3;
   held.indexed = true;
   held.offsetPool = {0};
-  ASSERT_TRUE(held.writeBinaryFile(dir.dir() / "held.bin"));
+  ASSERT_TRUE(writeAndCommit(held, dir.dir() / "held.bin"));
   std::string indexedImage = expected;
   indexedImage[20] = 1;
   EXPECT_EQ(dir.read("held.bin"), indexedImage);
@@ -73,7 +79,8 @@ TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
     ASSERT_TRUE(generator.buildOffsetPool());
     c.spoil(generator);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(generator.writeBinaryFile(dir.dir() / "msg.bin")) << c.what;
+    OutputSet outputs;
+    EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir() / "msg.bin")) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Output buffer overflow detected.\n")
         << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.dir() / "msg.bin")) << c.what;
@@ -86,8 +93,9 @@ TEST(WriteBinaryFileTest, UncreatableFileFailsWithoutAMessage) {
   ASSERT_TRUE(generator.buildMessagePool());
   ASSERT_TRUE(generator.buildOffsetPool());
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(generator.writeBinaryFile(dir.dir() / "missing" / "msg.bin"));
-  EXPECT_FALSE(generator.writeBinaryFile(dir.dir()));
+  OutputSet outputs;
+  EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir() / "missing" / "msg.bin"));
+  EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

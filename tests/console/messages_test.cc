@@ -220,6 +220,35 @@ TEST(Catalog, SheetCheckMessages) {
             "writes a brace)");
 }
 
+// The texts about faults around the files and about the dependency file, in both languages;
+// the Japanese ones convert for a Shift_JIS console.
+TEST(Catalog, FileFaultAndDependencyFileTexts) {
+  const ExpectedText texts[] = {
+      {80, "It is the sheet of this run: {}", "実行で読み込むシートです: {}"},
+      {81, "It is the metrics file of this run: {}", "実行で読み込むメトリクスファイルです: {}"},
+      {82, "It is a file to replace of this run: {}", "実行で読み込む置換ファイルです: {}"},
+      {83, "It is another output of this run: {}", "同じ実行の別の出力です: {}"},
+      {84, "a named pipe, not a regular file", "通常のファイルではなく名前付きパイプです"},
+      {85, "a socket, not a regular file", "通常のファイルではなくソケットです"},
+      {86, "a device, not a regular file", "通常のファイルではなくデバイスです"},
+      {88, "The sheet changed while it was read.", "シートが読み込み中に変更されました．"},
+      {89, "There is not enough memory.", "メモリが不足しています．"},
+      {90, "The new file could not take the place of the earlier one.",
+       "新しいファイルで以前のファイルを置き換えられませんでした．"},
+      {140, "Output dependency file: {}", "依存関係ファイルを出力: {}"},
+      {141, "Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"},
+      {142, "A path with a line break cannot be listed in the dependency file: {}",
+       "改行を含むパスは依存関係ファイルに書けません: {}"},
+  };
+  for (const ExpectedText& t : texts) {
+    EXPECT_EQ(getMessage(t.number, kArgs, false, 0), formatMessage(t.english, kArgs)) << t.number;
+    EXPECT_EQ(getMessage(t.number, kArgs, true, 0), formatMessage(t.japanese, kArgs)) << t.number;
+    const std::string utf8 = getMessage(t.number, kArgs, true, 65001);
+    std::string shiftJis;
+    EXPECT_TRUE(convertToShiftJis(utf8.data(), utf8.size(), shiftJis)) << t.number;
+  }
+}
+
 TEST(Catalog, ProcessWideLanguageChoice) {
   const int saved = japaneseMessages;
   japaneseMessages = 0;

@@ -1,7 +1,6 @@
 // Bad input of every kind through the executable: sheets that are not well-formed text or
 // CSV, metrics files that are not what they claim, files to replace that cannot be read.
-// Each run names its cause, ends with status 1 and leaves the directory as it found it,
-// apart from the binary file that is legitimately written before the replacement passes.
+// Each run names its cause, ends with status 1 and leaves the directory as it found it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,19 +57,25 @@ std::string metrics(uint32_t revision, uint32_t count, const std::vector<uint32_
 const std::string kPng(
     "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1F\x15\xC4\x89", 33);
 
-// A fixture: a file with these bytes, a directory, or nothing at all under `name`.
+// A fixture: a file with these bytes, a directory, a named pipe no one writes to (which
+// must be refused, not waited on), or nothing at all under `name`.
 struct Fixture {
-  enum Kind { File, Directory, Missing } kind;
+  enum Kind { File, Directory, Fifo, Missing } kind;
   std::string bytes;
 };
 Fixture file(std::string bytes) { return {Fixture::File, std::move(bytes)}; }
 const Fixture kDirectory = {Fixture::Directory, ""};
+const Fixture kFifo = {Fixture::Fifo, ""};
 const Fixture kMissing = {Fixture::Missing, ""};
 
 void place(const Sandbox& box, const std::string& name, const Fixture& fixture) {
   if (fixture.kind == Fixture::File) box.write(name, fixture.bytes);
   if (fixture.kind == Fixture::Directory) box.mkdir(name);
+  if (fixture.kind == Fixture::Fifo) box.mkfifo(name);
 }
+
+// Named pipes are a POSIX thing; Wine shows them as something else.
+bool skipped(const Fixture& fixture) { return fixture.kind == Fixture::Fifo && onWindows(); }
 
 std::string utf16le(const std::string& ascii) {
   std::string bytes;
@@ -125,12 +130,15 @@ TEST(BadInput, SheetsThatAreNotWellFormedTextOrCsv) {
       {"a PNG image", file(kPng),
        "Error: sheet.csv:1:1: ill-formed UTF-8: bytes 89 (cell A1)\n" + encoding},
       {"a directory", kDirectory, "Error: sheet.csv: is a directory\n"},
+      {"a named pipe", kFifo, "Error: sheet.csv: a named pipe, not a regular file\n"},
       {"a missing file", kMissing, "Error: sheet.csv: no such file or directory\n"},
   };
   for (const Output& output : kOutputs) {
     for (const Case& c : cases) {
+      if (skipped(c.sheet)) continue;
       SCOPED_TRACE(std::string(output.name) + ": " + c.what);
       Sandbox box;
+      box.limitTime(20);
       writeStaleOutputs(box);
       place(box, "sheet.csv", c.sheet);
       const Snapshot before = snapshot(box);
@@ -175,11 +183,14 @@ TEST(BadInput, MetricsFilesThatAreNotUsable) {
       {"revision 2", file(metrics(2, 2, {'H', 'i'})), revision + failed},
       {"another magic (a PNG image)", file(kPng), notMetrics + failed},
       {"a directory", kDirectory, failed + "Error: font.bin: is a directory\n"},
+      {"a named pipe", kFifo, failed + "Error: font.bin: a named pipe, not a regular file\n"},
       {"a missing file", kMissing, failed + "Error: font.bin: no such file or directory\n"},
   };
   for (const Case& c : cases) {
+    if (skipped(c.font)) continue;
     SCOPED_TRACE(c.what);
     Sandbox box;
+    box.limitTime(20);
     writeStaleOutputs(box);
     box.write("messages.csv", kGoodSheet);
     place(box, "font.bin", c.font);
@@ -222,14 +233,19 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
        "Error: Failed to read file: app.h\nError: app.h: no such file or directory\n"},
       {"a directory", kDirectory,
        "Error: Failed to read file: app.h\nError: app.h: is a directory\n"},
+      {"a named pipe", kFifo,
+       "Error: Failed to read file: app.h\nError: app.h: a named pipe, not a regular file\n"},
       // The output name is already known when the parse stops, yet nothing is created.
       {"an unknown command", file("#pragma once\n$OUTPUT_NAME:copy.h$\n$IF:TRUE$\n$FOO:x$\n"),
        "Error: app.h: 4: Unknown command name: FOO\n"},
   };
   for (const Output& output : kOutputs) {
     for (const Case& c : cases) {
+      if (skipped(c.header)) continue;
       SCOPED_TRACE(std::string(output.name) + ": " + c.what);
       Sandbox box;
+      box.limitTime(20);
+      writeStaleOutputs(box);
       box.write("messages.csv", kGoodSheet);
       place(box, "app.h", c.header);
       Snapshot expected = snapshot(box);
@@ -237,17 +253,12 @@ TEST(BadInput, FilesToReplaceThatCannotBeRead) {
       if (!output.binary) args.insert(args.begin(), "-s");
       const auto run = box.run(args);
       EXPECT_EQ(run.status, 1);
-      // The binary file comes before the passes and stays; the hash lists are never due.
+      // The binary file is written before the passes, but a failed run puts nothing in place.
       EXPECT_EQ(run.out, output.binary
                              ? nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n")
                              : "");
       EXPECT_EQ(run.err, nl(c.err));
-      Snapshot after = snapshot(box);
-      if (output.binary) {
-        EXPECT_EQ(after.count("msg.bin"), 1u);
-        after.erase("msg.bin");
-      }
-      EXPECT_EQ(after, expected);
+      EXPECT_EQ(snapshot(box), expected);
       EXPECT_FALSE(box.exists("copy.h"));
     }
   }

@@ -108,16 +108,19 @@ TEST(BinaryErrors, SheetTooLargeForTheMemoryFailsWithAMessage) {
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 
-// A sheet named like its own output would be written over while its texts are read from
-// it: the run fails with the output's message and the sheet stays as it was.
+// A sheet named like its own output would be replaced by it: the run fails with the
+// output's message and a line naming the sheet, and the sheet stays as it was.
 TEST(BinaryErrors, SheetThatIsItsOwnOutputIsLeftAlone) {
   Sandbox box;
   const std::string sheet = "id,en\r\nHELLO,Hi\r\n";
   box.write("msg.bin", sheet);
   const auto run = box.run({"msg.bin"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n"));
-  EXPECT_EQ(run.err, nl("Error: Failed to output binary file: ./msg.bin\n"));
+  EXPECT_EQ(run.out, nl(std::string(kSeedLine) + "Output binary file: ./msg.bin\n" +
+                        "Output message identifier list: ./msg_id_hash.inc\n" +
+                        "Output language name list: ./msg_lang_hash.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to output binary file: ./msg.bin\n"
+                        "Error: It is the sheet of this run: msg.bin\n"));
   EXPECT_EQ(box.read("msg.bin"), sheet);
   EXPECT_EQ(box.files(), (std::vector<std::string>{"msg.bin"}));
 }
@@ -149,7 +152,6 @@ struct WriteErrorCase {
   std::string sheet;    // a sheet for which only that file exceeds 1000 bytes
   std::string out;
   std::string err;
-  std::vector<std::string> files;
 };
 
 // One case per output file, each failing on that file.
@@ -158,21 +160,13 @@ std::vector<WriteErrorCase> writeErrorCases() {
   const std::string identifierLine = "Output message identifier list: ./msg_id_hash.inc\n";
   const std::string languageLine = "Output language name list: ./msg_lang_hash.inc\n";
   return {
-      {"msg.bin",
-       sheetWithLongText(),
-       kSeedLine + binaryLine,
-       "Error: Failed to output binary file: ./msg.bin\n",
-       {"messages.csv"}},
-      {"msg_id_hash.inc",
-       sheetWithLongIdentifiers(),
-       kSeedLine + binaryLine + identifierLine,
-       "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n",
-       {"messages.csv", "msg.bin"}},
-      {"msg_lang_hash.inc",
-       sheetWithLongLanguageNames(),
+      {"msg.bin", sheetWithLongText(), kSeedLine + binaryLine,
+       "Error: Failed to output binary file: ./msg.bin\n"},
+      {"msg_id_hash.inc", sheetWithLongIdentifiers(), kSeedLine + binaryLine + identifierLine,
+       "Error: Failed to output message identifier hash table: ./msg_id_hash.inc\n"},
+      {"msg_lang_hash.inc", sheetWithLongLanguageNames(),
        kSeedLine + binaryLine + identifierLine + languageLine,
-       "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n",
-       {"messages.csv", "msg.bin", "msg_id_hash.inc"}},
+       "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"},
   };
 }
 
@@ -185,11 +179,8 @@ TEST(BinaryErrors, WritesCutShortFailTheRunAndLeaveNoCutFile) {
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
     EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": " + fileSizeLimitReason() + "\n"))
         << c.failing;
-    EXPECT_EQ(box.files(), c.files) << c.failing;
-    // What was written before the failing file is whole.
-    if (box.exists("msg.bin")) {
-      EXPECT_LT(box.read("msg.bin").size(), 1000u) << c.failing;
-    }
+    // A failed run puts none of its outputs in place, and leaves no temporary file.
+    EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.failing;
   }
 }
 
@@ -204,9 +195,7 @@ TEST(BinaryErrors, AFullDiskFailsTheRun) {
     EXPECT_EQ(run.out, nl(c.out)) << c.failing;
     EXPECT_EQ(run.err, nl(c.err + "Error: ./" + c.failing + ": no space left on the device\n"))
         << c.failing;
-    if (std::string(c.failing) != "msg.bin") {
-      EXPECT_EQ(box.read("msg.bin").size(), 51u) << c.failing;
-    }
+    EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"})) << c.failing;
   }
 }
 

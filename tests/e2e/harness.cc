@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,12 @@ bool Sandbox::exists(const std::string& relative) const {
   return fs::exists(fs::symlink_status(dir_ / relative, error));
 }
 
+void Sandbox::mkfifo(const std::string& relative) const {
+  if (::mkfifo((dir_ / relative).c_str(), 0600) != 0) {
+    ADD_FAILURE() << "cannot create the pipe " << (dir_ / relative);
+  }
+}
+
 void Sandbox::mkdir(const std::string& relative) const {
   std::error_code error;
   fs::create_directories(dir_ / relative, error);
@@ -228,8 +235,16 @@ Run Sandbox::run(const std::vector<std::string>& args, const std::vector<std::st
   return execute(argv, environment, fileSizeLimit);
 }
 
+Run Sandbox::runAndSignal(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                          int signalNumber) const {
+  std::vector<std::string> argv = {executable().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return execute(argv, childEnvironment({}, false), 0, &ready, signalNumber);
+}
+
 Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> environment,
-                     long long fileSizeLimit) const {
+                     long long fileSizeLimit, const std::function<bool()>* ready,
+                     int signalNumber) const {
   Run result;
   const std::string program = findProgram(argv[0]);
   // Everything the child needs is built before fork: after it only async-signal-safe calls.
@@ -263,7 +278,7 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
       const rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
       // Ignored, a write past the limit fails with EFBIG instead of killing the tool.
-      signal(SIGXFSZ, SIG_IGN);
+      ::signal(SIGXFSZ, SIG_IGN);
     }
     if (memoryLimit_ > 0) {
       const rlimit limit = {static_cast<rlim_t>(memoryLimit_), static_cast<rlim_t>(memoryLimit_)};
@@ -288,7 +303,9 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
 
   // Read both pipes while the tool runs, so that neither fills up and blocks it. The end of
   // the run is the child's exit, not the pipes' end: a server Wine starts may hold them open.
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        (timeLimit_ > 0 ? std::chrono::seconds(timeLimit_) : kRunTimeout);
+  bool signalled = ready == nullptr;
   bool outOpen = true;
   bool errOpen = true;
   int waitStatus = 0;
@@ -297,9 +314,13 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
     // A pipe at its end is left out, or poll would report it again and again.
     pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0},
                      {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    poll(fds, 2, outOpen || errOpen ? 20 : 1);
+    poll(fds, 2, !signalled ? 1 : outOpen || errOpen ? 20 : 1);
     if (outOpen) outOpen = drain(outPipe[0], result.out);
     if (errOpen) errOpen = drain(errPipe[0], result.err);
+    if (!signalled && (*ready)()) {
+      kill(child, signalNumber);
+      signalled = true;
+    }
     const pid_t done = waitpid(child, &waitStatus, WNOHANG);
     if (done == child) {
       exited = true;

@@ -5,6 +5,7 @@
 // "windows" tells the tests to expect the Windows line ends and path separator.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ class Sandbox {
   bool exists(const std::string& relative) const;
   // Creates a directory (and its parents).
   void mkdir(const std::string& relative) const;
+  // Creates a named pipe (POSIX).
+  void mkfifo(const std::string& relative) const;
   // The names of the regular files directly in a directory of the sandbox, sorted.
   std::vector<std::string> files(const std::string& relative = ".") const;
 
@@ -52,14 +55,24 @@ class Sandbox {
   // Runs from now on get at most `bytes` of address space (RLIMIT_AS); 0 lifts the limit.
   // POSIX builds only: a runner such as Wine does not start under such a limit.
   void limitMemory(long long bytes) { memoryLimit_ = bytes; }
+  // Runs from now on are killed (and fail the test) after `seconds`: for runs that could
+  // hang, such as one given a pipe to read.
+  void limitTime(int seconds) { timeLimit_ = seconds; }
+
+  // Runs the tool like run(), and sends it `signal` as soon as `ready` (asked every
+  // millisecond or so while it runs) returns true. POSIX builds only.
+  Run runAndSignal(const std::vector<std::string>& args, const std::function<bool()>& ready,
+                   int signal) const;
 
  private:
   // Starts argv[0] (searched in PATH) with exactly this environment and waits for it.
   Run execute(std::vector<std::string> argv, std::vector<std::string> environment,
-              long long fileSizeLimit) const;
+              long long fileSizeLimit, const std::function<bool()>* ready = nullptr,
+              int signal = 0) const;
 
   std::filesystem::path dir_;
   long long memoryLimit_ = 0;
+  int timeLimit_ = 0;
 };
 
 // True when the tests run against the Windows build.

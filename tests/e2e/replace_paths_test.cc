@@ -130,7 +130,8 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
   }
 }
 
-TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
+// A failed run puts none of its copies in place, not even those of the files before.
+TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndWritesNoCopy) {
   const struct {
     const char* name;
     const char* bad;  // the second file's bytes; "" for a directory in its place
@@ -159,13 +160,18 @@ TEST(ReplacePaths, TheFirstFailingFileEndsTheRunAndEarlierCopiesStay) {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("a.h", "./a.out.h")));
       EXPECT_EQ(run.err, nl(c.err));
-      EXPECT_EQ(box.read("a.out.h"), nl(kExpanded));
+      EXPECT_FALSE(box.exists("a.out.h"));
       EXPECT_FALSE(box.exists("c.out.h"));
+      // Nor a temporary file.
+      const std::vector<std::string> inputs =
+          *c.bad == '\0' ? std::vector<std::string>{"a.h", "c.h", "messages.csv"}
+                         : std::vector<std::string>{"a.h", "b.h", "c.h", "messages.csv"};
+      EXPECT_EQ(box.files(), inputs);
     }
   }
 }
 
-TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
+TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRun) {
   if (onWindows()) GTEST_SKIP() << "needs a symbolic link to /dev/full";
   for (const Output& output : kOutputs) {
     SCOPED_TRACE(output.name);
@@ -179,9 +185,8 @@ TEST(ReplacePaths, ACopyThatCannotBeWrittenFailsTheRunAndIsRemoved) {
     EXPECT_EQ(
         run.err,
         "Error: Failed to write file: ./full.h\nError: ./full.h: no space left on the device\n");
-    // The link goes, the device it points at stays.
-    EXPECT_FALSE(
-        std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
+    // A device is written through the link as it stands; the link stays.
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(box.dir() / "full.h")));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }

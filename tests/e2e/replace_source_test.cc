@@ -95,7 +95,7 @@ TEST(ReplaceSource, LanguageListsEveryColumnAndTheFirstOfTwoNamesWins) {
                                   "/* HELLO */ \"\\x62\\x6C\\x61\\x6E\\x6B\",\n"));
 }
 
-TEST(ReplaceSource, AMissingLanguageRemovesTheCopyAndStopsTheRun) {
+TEST(ReplaceSource, AMissingLanguageStopsTheRunWithNoCopy) {
   Sandbox box;
   box.write("messages.csv", kSheet);
   box.write("a.h", "$OUTPUT_NAME:a.out.h$\n$ID_LIST$\n");
@@ -107,7 +107,7 @@ TEST(ReplaceSource, AMissingLanguageRemovesTheCopyAndStopsTheRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(replaceLine("a.h", "./a.out.h") + replaceLine("b.h", "./b.out.h")));
   EXPECT_EQ(run.err, nl("Error: b.h: 3: Language ID \"EN\" is not found.\n"));
-  EXPECT_EQ(box.read("a.out.h"), nl("HELLO,\nTITLE,\n"));
+  EXPECT_FALSE(box.exists("a.out.h"));
   EXPECT_FALSE(box.exists("b.out.h"));
   EXPECT_FALSE(box.exists("c.out.h"));
 }

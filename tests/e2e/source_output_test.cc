@@ -160,9 +160,9 @@ TEST(SourceOutput, LanguageNamesThatCannotBeFileNamesFailTheRun) {
       EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc")));
       EXPECT_EQ(run.err,
                 nl("Error: The language name cannot be used in a file name: " + c.language + "\n"));
-      EXPECT_EQ(box.files(),
-                (std::vector<std::string>{"messages.csv", "msg_id.inc", "msg_ja.inc"}));
+      EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
       EXPECT_FALSE(box.exists("msg_en"));
+      files.clear();  // a failed run writes nothing
     } else {
       files[c.fileName] = "/* A */ \"\\x61\",\n";
       EXPECT_EQ(run.status, 0);
@@ -174,7 +174,7 @@ TEST(SourceOutput, LanguageNamesThatCannotBeFileNamesFailTheRun) {
   }
 }
 
-TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
+TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunAndWritesNoTable) {
   Sandbox box;
   box.write("messages.csv", "id,en,ja\r\nA,a,b\r\n");
   box.mkdir("msg_en.inc");
@@ -184,8 +184,7 @@ TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunButNotTheOtherTables) {
                         tableLine("./msg_ja.inc")));
   EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"
                         "Error: ./msg_en.inc: is a directory\n"));
-  EXPECT_EQ(outputs(box),
-            textFiles({{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x62\",\n"}}));
+  EXPECT_TRUE(outputs(box).empty());
 }
 
 // Tables are written side by side; the console still reads in column order, failures in
@@ -203,10 +202,17 @@ TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
   EXPECT_EQ(run.err, nl("Error: The language name cannot be used in a file name: l/4\n"
                         "Error: Failed to output message table: ./msg_l5.inc\n"
                         "Error: ./msg_l5.inc: is a directory\n"));
+  EXPECT_TRUE(outputs(box).empty());
+  // Mended, the run writes every table.
+  box.write("messages.csv", "id,l1,l2,l3,l4,l5,l6,l7\r\nA,1,2,3,4,5,6,7\r\n");
+  std::filesystem::remove(box.dir() / "msg_l5.inc");
+  ASSERT_EQ(box.run({"-s", "messages.csv"}).status, 0);
   EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
                                      {"msg_l1.inc", "/* A */ \"\\x31\",\n"},
                                      {"msg_l3.inc", "/* A */ \"\\x33\",\n"},
                                      {"msg_l2.inc", "/* A */ \"\\x32\",\n"},
+                                     {"msg_l4.inc", "/* A */ \"\\x34\",\n"},
+                                     {"msg_l5.inc", "/* A */ \"\\x35\",\n"},
                                      {"msg_l6.inc", "/* A */ \"\\x36\",\n"},
                                      {"msg_l7.inc", "/* A */ \"\\x37\",\n"}}));
 }
@@ -222,8 +228,8 @@ TEST(SourceOutput, LongerOldOutputsAreCutToTheNewContent) {
             textFiles({{"msg_id.inc", "A,\n"}, {"msg_en.inc", "/* A */ \"\\x61\",\n"}}));
 }
 
-// A sheet named like one of its tables is read while the tables are written: that table
-// fails, the others are written and the sheet stays as it was.
+// A sheet named like one of its tables would be replaced by it: the run fails with that
+// table's message and a line naming the sheet, and writes nothing.
 TEST(SourceOutput, SheetThatIsItsOwnTableIsLeftAlone) {
   Sandbox box;
   const std::string sheet = "id,en,ja\r\nA,a,b\r\n";
@@ -232,9 +238,10 @@ TEST(SourceOutput, SheetThatIsItsOwnTableIsLeftAlone) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
                         tableLine("./msg_ja.inc")));
-  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to output message table: ./msg_en.inc\n"
+                        "Error: It is the sheet of this run: msg_en.inc\n"));
   EXPECT_EQ(box.read("msg_en.inc"), sheet);
-  EXPECT_EQ(box.read("msg_ja.inc"), nl("/* A */ \"\\x62\",\n"));
+  EXPECT_EQ(box.files(), (std::vector<std::string>{"msg_en.inc"}));
 }
 
 TEST(SourceOutput, IdentifierListThatCannotBeCreatedStopsTheRun) {

@@ -242,9 +242,10 @@ bool convert(const TempDir& dir, const std::string& sheet, const std::string& pr
   options.hashSeed = seed;
   if (withFont) options.metricsFile = dir.dir() / "font.bin";
   BinaryGenerator generator;
+  OutputSet outputs;
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const bool converted = generator.generate(options);
+  const bool converted = generator.generate(options, outputs) && outputs.commit();
   ::testing::internal::GetCapturedStdout();
   // The random names and texts draw warnings (the checks', a header without languages),
   // never an error.

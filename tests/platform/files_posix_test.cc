@@ -1,9 +1,10 @@
 // The POSIX file layer: buffered writes that report every failure, the size test that only
-// regular files pass, and removal that never reaches past a link or into a special file.
+// regular files pass, comparing streams, temporary files and where an output's links lead.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 
 namespace korvane {
 namespace {
@@ -88,7 +90,7 @@ TEST(PosixFile, OnlyRegularFilesHaveASize) {
   const Case cases[] = {
       {scratch / "sheet.csv", true, 6},
       {"/dev/null", false, 0},
-      {scratch / ".", false, 0},  // a directory opens for reading on Linux
+      {scratch / ".", false, 0},  // refused: a directory is no input
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -121,32 +123,110 @@ TEST(PosixFile, LinesKeepTheirLineFeeds) {
   EXPECT_FALSE(file.readFailed());
 }
 
-TEST(PosixPaths, RemovalTakesFilesAndLinksButNothingBehindThem) {
+TEST(PosixPaths, OutputTargetsFollowLinksToTheFileWritten) {
   Scratch scratch;
-  scratch.write("file", "x");
   scratch.write("target", "kept");
-  fs::create_symlink(scratch / "target", scratch / "link");
-  fs::create_symlink("/dev/null", scratch / "device-link");
-  fs::create_symlink(scratch / "nowhere", scratch / "dangling");
-  fs::create_directory(scratch / "dir");
+  fs::create_symlink("target", scratch / "link");
+  fs::create_symlink("link", scratch / "link-to-link");
+  fs::create_symlink("nowhere", scratch / "dangling");
+  fs::create_symlink("loop", scratch / "loop");
   ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
-
+  fs::create_directory(scratch / "dir");
   struct Case {
     const char* name;
-    bool removed;  // false: left in place
+    const char* leadsTo;  // null: the path itself
+    FileKind kind;
   };
   const Case cases[] = {
-      {"file", true}, {"link", true},  {"device-link", true}, {"dangling", true},
-      {"dir", false}, {"fifo", false}, {"missing", true},
+      {"target", nullptr, FileKind::Regular},        {"link", "target", FileKind::Regular},
+      {"link-to-link", "target", FileKind::Regular}, {"dangling", "nowhere", FileKind::Missing},
+      {"missing", nullptr, FileKind::Missing},       {"fifo", nullptr, FileKind::Fifo},
+      {"dir", nullptr, FileKind::Directory},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(removeWrittenFile(scratch / c.name));
-    std::error_code error;
-    EXPECT_EQ(fs::exists(fs::symlink_status(scratch / c.name, error)), !c.removed);
+    OutputTarget target;
+    ASSERT_TRUE(findOutputTarget(scratch / c.name, target));
+    EXPECT_EQ(target.path, scratch / (c.leadsTo != nullptr ? c.leadsTo : c.name));
+    EXPECT_EQ(target.kind, c.kind);
   }
-  EXPECT_EQ(scratch.read("target"), "kept");
-  EXPECT_TRUE(fs::exists("/dev/null"));
+  OutputTarget target;
+  EXPECT_FALSE(findOutputTarget(scratch / "loop", target));
+  OutputTarget device;
+  ASSERT_TRUE(findOutputTarget("/dev/null", device));
+  EXPECT_EQ(device.kind, FileKind::Device);
+}
+
+TEST(PosixFile, AComparingStreamWritesOnlyWhenItsBytesDiffer) {
+  Scratch scratch;
+  // Larger than the write buffer, so that the bytes are compared in several blocks.
+  std::string earlier(File::writeBufferSize() * 2 + 1000, 'e');
+  for (size_t i = 0; i < earlier.size(); i += 997) earlier[i] = static_cast<char>('a' + i % 26);
+  std::string late = earlier;
+  late[late.size() - 10] = '!';
+  std::string early = earlier;
+  early[3] = '!';
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the same", earlier},          {"differs at the start", early},
+      {"differs near the end", late}, {"shorter", earlier.substr(0, earlier.size() - 1)},
+      {"longer", earlier + "x"},      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.write("earlier", earlier);
+    File file;
+    ASSERT_TRUE(openFile(file, scratch / "new", "wb"));
+    ASSERT_TRUE(file.compareWith(scratch / "earlier"));
+    // In pieces of every size: single bytes, small writes and one larger than the buffer.
+    size_t at = 0;
+    for (size_t piece = 1; at < c.bytes.size(); piece = piece * 7 + 1) {
+      const size_t n = std::min(piece, c.bytes.size() - at);
+      if (n == 1) {
+        file.put(c.bytes[at]);
+      } else {
+        file.write(c.bytes.data() + at, n);
+      }
+      at += n;
+    }
+    ASSERT_TRUE(file.close());
+    const bool same = c.bytes == earlier;
+    EXPECT_EQ(file.matchedEarlier(), same);
+    EXPECT_EQ(scratch.read("new"), same ? "" : c.bytes);
+    EXPECT_EQ(scratch.read("earlier"), earlier);
+  }
+}
+
+TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
+  Scratch scratch;
+  File first;
+  File second;
+  fs::path firstName;
+  fs::path secondName;
+  ASSERT_TRUE(openTemporaryFile(first, scratch / "", "w", firstName));
+  ASSERT_TRUE(openTemporaryFile(second, scratch / "", "wb", secondName));
+  EXPECT_NE(firstName, secondName);
+  for (const fs::path& name : {firstName, secondName}) {
+    const std::string leaf = name.filename().string();
+    EXPECT_EQ(leaf.rfind(".qel-korvane-", 0), 0u) << leaf;
+    EXPECT_EQ(leaf.substr(leaf.size() - 4), ".tmp") << leaf;
+    EXPECT_TRUE(fs::exists(name));
+  }
+  first.write("made");
+  ASSERT_TRUE(first.close());
+  ASSERT_TRUE(renameOver(firstName, scratch / "out"));
+  EXPECT_EQ(scratch.read("out"), "made");
+  second.discard();
+  EXPECT_TRUE(removeFile(secondName));
+  EXPECT_TRUE(removeFile(secondName));  // already gone
+  releaseTemporaryName(firstName);
+  releaseTemporaryName(secondName);
+  File none;
+  fs::path noName;
+  EXPECT_FALSE(openTemporaryFile(none, scratch / "missing", "w", noName));
 }
 
 TEST(PosixPaths, SameFileFollowsLinksAndSpellings) {

@@ -198,7 +198,7 @@ TEST_F(ParseCommandsTest, FailuresNameTheFileAndTheLine) {
             "Error: Failed to read file: " + missing.string() + "\nError: " + missing.string() +
                 ": no such file or directory\n");
 
-  // A directory opens for reading here but every read fails: that is no empty file.
+  // A directory is no file to read, and the detail line says so.
   TextReplacer directory(processor_);
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(directory.parseCommands(dir_));

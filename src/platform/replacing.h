@@ -1,0 +1,62 @@
+#pragma once
+// Replacing a file whole: what a path to be written names, a temporary file beside it that
+// is renamed over it, and the removal of temporary files when a signal ends the process.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/file.h"
+
+namespace korvane {
+
+// What kind of thing a path names.
+enum class FileKind { Missing, Regular, Directory, Fifo, Socket, Device, Other };
+
+// What a path names (links followed); Missing when nothing, or nothing reachable.
+FileKind fileKind(const std::filesystem::path& path);
+
+// A file's identity and the marks that change when it is written.
+struct FileStamp {
+  FileId id;
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the system's finest unit
+  bool operator==(const FileStamp& other) const {
+    return id == other.id && size == other.size && modified == other.modified;
+  }
+};
+
+// The stamp of the regular file at `path` (links followed); false when there is none.
+bool stampFile(const std::filesystem::path& path, FileStamp& stamp);
+
+// Where writing a path ends up.
+struct OutputTarget {
+  std::filesystem::path path;  // the path with its links followed: the file to replace
+  FileKind kind = FileKind::Missing;
+  bool writable = true;  // false for an existing file the user may not write
+  FileStamp stamp;       // of an existing regular file
+};
+
+// Follows the links of `path` (a link to a missing file leads to that file's path) and
+// looks at what is there; false when the links cannot be followed (a loop, say).
+bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target);
+
+// Renames `from` over `to` in one step (the same directory); false when that fails.
+bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Puts `from` in the place of `to` in one step, like renameOver, but may leave what `to`
+// held under the name `from`, for the caller to remove; false when that fails.
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to);
+// Removes a file; true when it is gone (or was never there).
+bool removeFile(const std::filesystem::path& path);
+
+// Notes a temporary file's path (before it is made), so that SIGINT, SIGTERM or SIGHUP
+// (Ctrl+C on Windows) remove it before the process ends with the signal's usual status; the
+// first call installs the handlers. False when no more names can be noted.
+bool holdTemporaryName(const std::filesystem::path& path);
+// Forgets a noted path (once the file is renamed or removed).
+void releaseTemporaryName(const std::filesystem::path& path);
+// Holds back those signals on this thread while renames go on, so that a run is ended by
+// them either before its outputs are put in place or after, never between; `on` false lets
+// them in again (a signal that came meanwhile then ends the process).
+void holdSignals(bool on);
+
+}  // namespace korvane

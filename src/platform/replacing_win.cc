@@ -1,0 +1,202 @@
+// Windows: the identity is the volume serial number and the file index, a read-only file is
+// one the user may not write, MoveFileExW replaces a file in one step, and Ctrl+C or a
+// closed console remove the temporary files before the process ends.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <string>
+
+#include "platform/replacing.h"
+
+namespace korvane {
+
+namespace {
+
+HANDLE openForQuery(const std::filesystem::path& path) {
+  return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool isAbsence(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+std::wstring finalPath(HANDLE handle) {
+  std::wstring result(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, &result[0], static_cast<DWORD>(result.size()), 0);
+    if (length == 0) return std::wstring();
+    if (length < result.size()) {
+      result.resize(length);
+      return result;
+    }
+    result.assign(length + 1, L'\0');
+  }
+  return std::wstring();
+}
+
+// True when the open file is the one its directory holds under this name, not one reached
+// through a link in the name's last component (Wine shows links to files as plain files).
+bool isFoundUnderItsOwnName(const std::wstring& filePath, const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : L".";
+  const HANDLE directory = openForQuery(parent);
+  if (directory == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = finalPath(directory);
+  CloseHandle(directory);
+  if (filePath.empty() || expected.empty()) return false;
+  if (expected.back() != L'\\') expected.push_back(L'\\');
+  expected += path.filename().native();
+  if (expected.size() > static_cast<size_t>(INT_MAX)) return false;
+  // File names compare without regard to case, as the file system does.
+  return CompareStringOrdinal(expected.c_str(), static_cast<int>(expected.size()), filePath.c_str(),
+                              static_cast<int>(filePath.size()), TRUE) == CSTR_EQUAL;
+}
+
+FileKind kindOfHandle(HANDLE handle, const BY_HANDLE_FILE_INFORMATION* info) {
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_DISK:
+      if (info != nullptr && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileKind::Directory;
+      }
+      return FileKind::Regular;
+    case FILE_TYPE_PIPE:
+      return FileKind::Fifo;
+    case FILE_TYPE_CHAR:
+      return FileKind::Device;
+    default:
+      return FileKind::Other;
+  }
+}
+
+FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  FileStamp stamp;
+  stamp.id = {info.dwVolumeSerialNumber,
+              (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  stamp.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
+  return stamp;
+}
+
+// The noted temporary names, in static memory that is never moved or reused.
+constexpr size_t kNameSlots = 4096;
+constexpr size_t kNameStore = size_t{1} << 19;
+wchar_t nameStore[kNameStore];
+std::atomic<size_t> nameStoreUsed{0};
+std::atomic<const wchar_t*> nameSlots[kNameSlots];
+
+BOOL WINAPI removeTemporaryFiles(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    for (std::atomic<const wchar_t*>& slot : nameSlots) {
+      const wchar_t* name = slot.load();
+      if (name != nullptr) DeleteFileW(name);
+    }
+  }
+  return FALSE;  // the next handler, in the end the system's, ends the process
+}
+
+std::once_flag handlerInstalled;
+
+}  // namespace
+
+FileKind fileKind(const std::filesystem::path& path) {
+  const HANDLE handle = openForQuery(path);
+  if (handle == INVALID_HANDLE_VALUE) return FileKind::Missing;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const FileKind kind = kindOfHandle(handle, known ? &info : nullptr);
+  CloseHandle(handle);
+  return kind;
+}
+
+bool stampFile(const std::filesystem::path& path, FileStamp& stamp) {
+  const HANDLE handle = openForQuery(path);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(handle, &info) != 0 &&
+                  kindOfHandle(handle, &info) == FileKind::Regular;
+  CloseHandle(handle);
+  if (ok) stamp = stampOf(info);
+  return ok;
+}
+
+bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
+  target = OutputTarget();
+  target.path = path;
+  const HANDLE handle = openForQuery(path);
+  if (handle == INVALID_HANDLE_VALUE) return true;  // made by the write, or its making fails
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  target.kind = kindOfHandle(handle, known ? &info : nullptr);
+  if (known && target.kind == FileKind::Regular) {
+    target.stamp = stampOf(info);
+    target.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    // A link is written through: the file it leads to is the one replaced.
+    const std::wstring final = finalPath(handle);
+    if (!final.empty() && !isFoundUnderItsOwnName(final, path)) target.path = final;
+  }
+  CloseHandle(handle);
+  return true;
+}
+
+bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // A file that another program holds open without sharing its deletion (a reader, a virus
+  // scanner, another run comparing with it) refuses to be replaced for as long: a while is
+  // waited before that counts as a failure.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      return false;
+    }
+    Sleep(10);
+  }
+}
+
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return renameOver(from, to);
+}
+
+bool removeFile(const std::filesystem::path& path) {
+  return DeleteFileW(path.c_str()) || isAbsence(GetLastError());
+}
+
+bool holdTemporaryName(const std::filesystem::path& path) {
+  std::call_once(handlerInstalled, [] { SetConsoleCtrlHandler(removeTemporaryFiles, TRUE); });
+  const std::wstring& text = path.native();
+  const size_t size = text.size() + 1;
+  const size_t at = nameStoreUsed.fetch_add(size);
+  if (at + size > kNameStore || at + size < at) return false;
+  std::memcpy(nameStore + at, text.c_str(), size * sizeof(wchar_t));
+  for (std::atomic<const wchar_t*>& slot : nameSlots) {
+    const wchar_t* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, nameStore + at)) return true;
+  }
+  return false;
+}
+
+void releaseTemporaryName(const std::filesystem::path& path) {
+  const wchar_t* text = path.c_str();
+  for (std::atomic<const wchar_t*>& slot : nameSlots) {
+    const wchar_t* name = slot.load();
+    if (name != nullptr && std::wcscmp(name, text) == 0) {
+      slot.store(nullptr);
+      return;
+    }
+  }
+}
+
+// The console's handler runs on a thread of its own; there is nothing to hold back.
+void holdSignals(bool) {}
+
+}  // namespace korvane
