@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
+#include "text/decode.h"
 #include "console/messages.h"
 #include "sheet/sheet_locator.h"
-#include "text/decode.h"
 
 namespace korvane {
 
@@ -126,6 +126,7 @@ class IndexedEncoder {
   std::vector<Unstorable> unstorable;
 
  private:
+
   const GlyphTable& glyphs_;
   std::vector<uint8_t>& pool_;
   std::string working_;
@@ -156,8 +157,7 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
   std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
   for (size_t k = 0; k < found.size(); ++k) {
     const Unstorable& u = found[k];
-    printError(
-        getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
+    printError(getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
     const std::string reason =
@@ -169,8 +169,7 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
   std::string list;
   for (const auto& [c, count] : missing) {
     if (!list.empty()) list += ", ";
-    list += messageText(kMsgMissingCharacter,
-                        {argString(characterText(c)), argUInt(c), argUInt(count)});
+    list += messageText(kMsgMissingCharacter, {argString(characterText(c)), argUInt(c), argUInt(count)});
   }
   printError(getMessage(kMsgMissingCharacters, {argString(list)}));
 }

@@ -28,9 +28,9 @@ enum class LoadFailure : int {
 // What the last load met, for the lines that explain a failure.
 struct LoadStatus {
   LoadFailure failure = LoadFailure::None;
-  int errorCode = 0;           // the system's error code of an Open or Read failure
-  uint64_t size = 0;           // the file's size in bytes, once known
-  uint64_t limit = 0;          // the largest size a sheet may have
+  int errorCode = 0;      // the system's error code of an Open or Read failure
+  uint64_t size = 0;      // the file's size in bytes, once known
+  uint64_t limit = 0;     // the largest size a sheet may have
   bool byteOrderMark = false;  // the text started with one
 };
 
