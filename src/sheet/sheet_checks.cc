@@ -430,8 +430,9 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
     std::vector<std::pair<uint32_t, int32_t>>* rowHashes = hashed.empty() ? nullptr : &hashed[r];
     for (int32_t row = rangeStart(table, r, ranges), to = rangeStart(table, r + 1, ranges);
          row < to; ++row) {
-      // Each row's first cell lies a whole record after the last one's: asked for early,
-      // it is there when checked.
+      // Each row's first cell lies a whole record after the last one's: its place, and then
+      // its bytes, asked for early, are there when checked.
+      if (row + 2 * kRowsAhead < to) table.prefetchRow(row + 2 * kRowsAhead);
       if (row + kRowsAhead < to) prefetch(table.cell(row + kRowsAhead, 0).data());
       const std::string_view identifier = table.cell(row, 0);
       if (!isMessageRow(identifier)) continue;
