@@ -405,20 +405,28 @@ TEST(Unchanged, OutputsThatWouldNotChangeKeepTheirTimes) {
     ASSERT_EQ(box.run(withFlags(mode, {"messages.csv"})).status, 0);
     for (const std::string& output : mode.outputs) age(box, output);
     const State before = state(box);
+    const std::set<std::string> holding = {"msg.bin", "msg_ja.inc"};
     // The same sheet again: nothing changes, not even a time.
     const auto again = box.run(withFlags(mode, {"messages.csv"}));
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(state(box) == before);
-    // One Japanese text changed: only what holds it is written.
+    // One Japanese text changed: only what holds it is written, with the permissions of
+    // the file it replaces.
+    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write;
+    for (const std::string& output : holding) {
+      if (box.exists(output)) fs::permissions(box.dir() / output, kept);
+    }
     box.write("messages.csv", "id,en,ja\r\nHELLO,Hi,Yoo\r\nTITLE,Title,Midashi\r\n");
     const State edited = state(box);
     ASSERT_EQ(box.run(withFlags(mode, {"messages.csv"})).status, 0);
     const State after = state(box);
-    const std::set<std::string> holding = {"msg.bin", "msg_ja.inc"};
     for (const std::string& output : mode.outputs) {
       const bool holds = holding.count(output) != 0;
       EXPECT_EQ(after.times.at(output) != edited.times.at(output), holds) << output;
       EXPECT_EQ(after.bytes.at(output) != edited.bytes.at(output), holds) << output;
+      if (holds && !onWindows()) {
+        EXPECT_EQ(fs::status(box.dir() / output).permissions(), kept) << output;
+      }
     }
     EXPECT_TRUE(temporaryFiles(box).empty());
   }
