@@ -18,8 +18,10 @@ bool convertToShiftJis(const char* text, size_t size, std::string& out) {
       out.clear();
       return false;
     }
-    // Below U+00FF the byte is passed through: the console shows ASCII as it is.
-    if (cp < 0xFF) {
+    // ASCII is passed through as it is. Every other character goes through the table: a
+    // code point from U+0080 on written as its own byte would be a Shift_JIS lead byte (or
+    // a half-width katakana) and swallow or garble what follows it.
+    if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
       continue;
     }

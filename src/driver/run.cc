@@ -9,6 +9,7 @@
 #include "console/version.h"
 #include "outputs/depfile.h"
 #include "outputs/output_set.h"
+#include "platform/standard_output.h"
 #include "source/source_generator.h"
 
 namespace korvane {
@@ -41,6 +42,7 @@ std::string versionLine() {
 }
 
 int runTool(const std::vector<std::string>& arguments) {
+  keepRunningWhenOutputCloses();
   chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;

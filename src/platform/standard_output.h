@@ -9,4 +9,8 @@ namespace korvane {
 // when the write fails. Console lines printed afterwards keep the platform's line ends.
 bool writeStandardOutputBytes(std::string_view bytes);
 
+// Makes a write to a closed pipe or console a failed write instead of the end of the process,
+// so that a reader that stops early (`| head -1`) never cuts the run short.
+void keepRunningWhenOutputCloses();
+
 }  // namespace korvane

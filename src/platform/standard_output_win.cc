@@ -21,4 +21,7 @@ bool writeStandardOutputBytes(std::string_view bytes) {
   return written && flushed;
 }
 
+// A write to a closed pipe fails with an error code here; there is no signal to ignore.
+void keepRunningWhenOutputCloses() {}
+
 }  // namespace korvane

@@ -258,3 +258,34 @@ TEST(PrintStyles, StreamsAndPrefixes) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The detail lines (40 to 79): each number in use has both texts, and every character of
+// the Japanese one lies in the Shift_JIS table.
+TEST(Catalog, DetailLinesInBothLanguagesAndInShiftJis) {
+  const std::string invalid = "** INVALID MESSAGE **";
+  int used = 0;
+  for (int number = 40; number < 80; ++number) {
+    const std::string english = getMessage(number, kArgs, false, 65001);
+    const std::string japanese = getMessage(number, kArgs, true, 65001);
+    EXPECT_EQ(english == invalid, japanese == invalid) << number;
+    if (english == invalid) continue;
+    ++used;
+    std::string converted;
+    ASSERT_TRUE(convertToShiftJis(japanese.data(), japanese.size(), converted)) << number;
+    EXPECT_EQ(converted.find("??"), std::string::npos) << number;
+  }
+  EXPECT_GT(used, 0);
+  // The located form and the cell suffix compose in either language.
+  EXPECT_EQ(getMessage(kMsgLocated, {argString("m.csv"), argUInt(3), argUInt(7), argString("x")},
+                       true, 65001),
+            "m.csv:3:7: x");
+  EXPECT_EQ(getMessage(kMsgWithCell, {argString("x"), argString("C12"), argString("ja")}, true,
+                       65001),
+            "x (セル C12，ja)");
+}
+
+}  // namespace
+}  // namespace korvane

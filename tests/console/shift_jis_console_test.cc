@@ -20,10 +20,13 @@ TEST(ConvertToShiftJis, Conversions) {
       {"\xE6\x88\x90\xE5\x8A\x9F\xEF\xBC\x8E", "\x90\xAC\x8C\xF7\x81\x44"},  // 成功．
       {"plain ASCII, with \\ and ~", "plain ASCII, with \\ and ~"},
       {std::string("a\0b", 3), std::string("a\0b", 3)},  // a NUL is passed through
-      // Below U+00FF the code point is the byte, even where the table has a row.
-      {"\xC3\xA9", "\xE9"},
-      {"\xC2\xA2", "\xA2"},
-      {"\xC3\xBE", "\xFE"},
+      // From U+0080 on every character goes through the table: a single byte there would
+      // start another character on the console.
+      {"\xC2\xA2", "\x81\x91"},    // U+00A2, the cent sign
+      {"\xC2\xA7x", "\x81\x98x"},  // U+00A7, the section sign
+      {"\xC3\xA9x", "??x"},          // U+00E9, not in JIS X 0208
+      {"\xC3\xBE", "??"},            // U+00FE
+      {"\xC2\x80", "??"},            // U+0080
       // Characters outside JIS X 0208.
       {"\xC3\xBF", "??"},        // U+00FF
       {"\xEF\xBD\xA1", "??"},    // U+FF61, half-width katakana

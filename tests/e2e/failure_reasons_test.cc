@@ -3,7 +3,11 @@
 // or a hint, in English and in Japanese. Also the sheets that read differently since: LF
 // line ends, and a large sheet scanned in segments that still places its fault exactly.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,7 +29,21 @@ struct Case {
   std::string en;  // standard error in English
   std::string ja;  // and in Japanese (UTF-8; Shift_JIS on a Windows console)
   int status = 1;
+  std::string font = "";  // written as font.bin unless empty
 };
+
+std::string le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+
+// A font metrics file with a glyph for each of `codePoints`.
+std::string fontWith(const std::vector<uint32_t>& codePoints) {
+  std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(codePoints.size())) +
+                      std::string(20, '\0');
+  for (uint32_t c : codePoints) bytes += le32(c) + std::string(40, '\0');
+  return bytes;
+}
 
 std::vector<Case> cases() {
   const std::string readEn = "Error: Failed to read CSV file: sheet.csv\n";
@@ -119,6 +137,26 @@ std::vector<Case> cases() {
        "Warning: --hash-seed 12zz: the text after the number was ignored: zz\n",
        "Warning: --hash-seed 12zz: 数値の後の文字列は無視されました: zz\n",
        0},
+      {"a character the font lacks",
+       "id,en,ja\r\nHELLO,Hi,あ\r\n",
+       false,
+       {"-m", "font.bin", "sheet.csv"},
+       "Error: Unregistered character detected.: あ (U+3042)\n"
+       "Error: sheet.csv:2:10: in the text of HELLO (cell C2, ja)\n"
+       "Error: characters missing from the font: あ (U+3042) x1\n"
+       "Error: Failed to build message pool.\n",
+       "Error: 未登録の文字を検出しました: あ (U+3042)\n"
+       "Error: sheet.csv:2:10: HELLOのテキスト内 (セル C2，ja)\n"
+       "Error: フォントにない文字: あ (U+3042) x1\n"
+       "Error: メッセージプールの構築に失敗しました．\n",
+       1,
+       fontWith({'H', 'i'})},
+      {"UTF-32 with a value beyond U+10FFFF",
+       std::string("\xFF\xFE\0\0", 4) + std::string("a\0\0\0,\0\0\0\0\0\x11\0", 12),
+       false,
+       {"sheet.csv"},
+       readEn + "Error: sheet.csv:1:3: ill-formed UTF-32LE: bytes 00 00 11 00 (cell B1)\n",
+       readJa + "Error: sheet.csv:1:3: 不正なUTF-32LEです: バイト 00 00 11 00 (セル B1)\n"},
   };
 }
 
@@ -132,6 +170,7 @@ TEST(FailureReasons, EachBadInputNamesItsReasonAndPlaceInBothLanguages) {
       Sandbox box;
       if (c.directory) box.mkdir("sheet.csv");
       if (!c.sheet.empty()) box.write("sheet.csv", c.sheet);
+      if (!c.font.empty()) box.write("font.bin", c.font);
       std::vector<std::string> env;
       if (japanese) env.push_back("LC_ALL=ja_JP.UTF-8");
       const auto run = box.run(c.args, env);
@@ -139,7 +178,8 @@ TEST(FailureReasons, EachBadInputNamesItsReasonAndPlaceInBothLanguages) {
       EXPECT_EQ(run.err, nl(japanese ? shownJapanese(c.ja) : c.en));
       // Nothing is written by a run that fails on its input.
       if (c.status != 0) {
-        EXPECT_EQ(box.files().size(), c.directory || c.sheet.empty() ? 0u : 1u);
+        EXPECT_EQ(box.files().size(),
+                  (c.directory || c.sheet.empty() ? 0u : 1u) + (c.font.empty() ? 0u : 1u));
       }
     }
   }
@@ -220,6 +260,35 @@ TEST(FailureReasons, ACommandNeverClosedWarnsAtItsLine) {
     EXPECT_EQ(run.err, nl(japanese ? shownJapanese(expected) : expected));
     EXPECT_EQ(box.read("app.h"), "// costs $5\n$ID_LIST\n$LANGUAGE_LIST:x\n");
   }
+}
+
+// Console write errors are ignored, a closed pipe's included: a reader that has seen enough
+// (`| head -1`) never ends the run, which completes and writes every file.
+TEST(FailureReasons, AClosedStandardOutputNeverEndsTheRun) {
+  if (onWindows()) GTEST_SKIP() << "a closed pipe raises no signal on Windows";
+  Sandbox box;
+  box.write("sheet.csv", "id,en\r\nA,a\r\n");
+  const char* exe = std::getenv("KORVANE_EXE");
+  const std::string program = exe != nullptr && *exe != '\0' ? exe : KORVANE_DEFAULT_EXE;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);  // closed before the run starts, so its first line already meets it
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);  // whatever the test runner does with it
+    dup2(fds[1], 1);
+    if (chdir(box.dir().c_str()) != 0) _exit(126);
+    execl(program.c_str(), program.c_str(), "sheet.csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  EXPECT_EQ(box.files(),
+            (std::vector<std::string>{"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "sheet.csv"}));
 }
 
 // Records ended by LF, as editors and scripts write them, give the files their CR LF twin
