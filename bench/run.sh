@@ -45,9 +45,9 @@ pairs() {
   while [ "$1" != "--" ]; do prefix+=("$1"); shift; done
   shift
   local times=() ratios=() peaks=() c t m
-  "$tool" "$@" >/dev/null 2>&1  # the outputs exist, as in every timed run
   for ((i = 0; i < runs; ++i)); do
     read -r c _ < <("${prefix[@]}" "$measure" cp "$sheet" "$work/copy.csv")
+    rm -rf "$work/out" && mkdir "$work/out"  # every output is written, none found unchanged
     read -r t m < <("${prefix[@]}" "$measure" "$tool" "$@" 2>/dev/null | tail -n 1)
     times+=("$t")
     ratios+=("$(awk -v t="$t" -v c="$c" 'BEGIN {print t / c}')")

@@ -10,7 +10,9 @@
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_checks.h"
 #include "sheet/sheet_report.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -52,7 +54,7 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   // Every file the run reads is noted before it is read: no output may be put in its place.
   outputs.addInput(InputRole::Sheet, options.inputFile);
   if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
-  if (!withinMemory([&] { return loadTables(options.inputFile); })) {
+  if (!withinMemory([&] { return loadTables(options.inputFile, options.sheetShiftJis); })) {
     if (unloadedSheet_ != nullptr) {
       reportSheetFailure(*unloadedSheet_, options.inputFile);
     } else {
@@ -62,15 +64,59 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     return false;
   }
   if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
-  // Two identifiers with one hash would leave one text unreachable in the file, so the run
-  // stops here, before any file is written; the user picks another seed.
-  if (!reportCollisions(options.inputFile)) return false;
+  // The sheet's errors all lie in its names, which are checked first: a run that stops
+  // (or only checks) shows every finding before anything is built. A run that goes on
+  // checks the texts, which can only warn, beside building and writing the binary file.
+  SheetChecks checks;
+  const SheetCheckSettings settings{false, options.strict, false};
+  if (!withinMemory([&] {
+        checks.checkNames(*sheet_, settings);
+        return true;
+      })) {
+    reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    return false;
+  }
+  size_t errors = checks.errorCount() + (identifiersUnique() ? 0 : 1);
+  BackgroundTask textChecks;
+  if (errors > 0 || options.strict || options.checkOnly) {
+    if (!withinMemory([&] {
+          checks.checkTexts(*sheet_, settings);
+          return true;
+        })) {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+      return false;
+    }
+    checks.print(options.inputFile, *sheet_);
+    // Two identifiers with one hash would leave one text unreachable in the file, so the
+    // run stops here, before any file is written; the user picks another seed.
+    reportCollisions(options.inputFile);
+    if (!options.checkOnly) {
+      if (options.strict && checks.warningCount() > 0) {
+        printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
+      }
+      if (errors > 0 || checks.warningCount() > 0) return false;
+    }
+  } else {
+    textChecks.start([&] { checks.checkTexts(*sheet_, settings); });
+  }
+  // The text checks read the sheet: they are done before it goes.
+  std::vector<std::pair<bool, std::string>> findingLines;
+  bool textsChecked = errors > 0 || options.strict || options.checkOnly;
+  auto finishTextChecks = [&] {
+    if (textsChecked) return true;
+    textsChecked = true;
+    if (!withinMemory([&] {
+          textChecks.wait();
+          findingLines = checks.lines(options.inputFile, *sheet_);
+          return true;
+        })) {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+      return false;
+    }
+    return true;
+  };
 
   if (options.metricsFile.empty()) {
-    // The matrix holds every text the plain pool reads, and nothing is reported by cell
-    // from here on: the cells' table, as large as the matrix for short texts, goes now
-    // rather than at the peak of the run's memory.
-    if (sheet_ != nullptr) sheet_->releaseCells();
     if (!buildMessagePool()) {
       printError(getMessage(kMsgBuildMessagePoolFailed));
       return false;
@@ -93,9 +139,21 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
+  if (options.checkOnly) {
+    // Everything the run would read has been read, and nothing is written.
+    const bool replaced = parseFilesToReplace(*this, options.replaceFiles, true, false, indexed);
+    checks.printStatistics();
+    errors += replaced ? 0 : 1;
+    printCheckSummary(errors, checks.warningCount());
+    return errors == 0 && checks.warningCount() == 0;
+  }
   // An indexed pool holds every text in its own form now, so neither the sheet nor the
-  // matrix is read again; the plain pool is written from the sheet's texts.
-  if (indexed) retireTexts();
+  // matrix is read again once the text checks are done; the plain pool is written from the
+  // sheet's texts.
+  if (indexed) {
+    if (!finishTextChecks()) return false;
+    retireTexts();
+  }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
   reportPath(kMsgOutputBinary, binaryName, false);
@@ -106,7 +164,8 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
-  // again.
+  // again once the text checks are done.
+  if (!finishTextChecks()) return false;
   retireTexts();
 
   if (options.replaceFiles.empty()) {
@@ -126,12 +185,15 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
       printFileError(languageName, lastFileError());
       return false;
     }
-    return true;
+  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true,
+                           false, indexed)) {
+    // With files to replace, their commands give the hash lines instead of the two lists.
+    return false;
   }
-
-  // With files to replace, their commands give the hash lines instead of the two lists.
-  return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true, false,
-                      indexed);
+  // The warnings come after the outputs' lines, as the texts were checked beside them.
+  printLines(findingLines);
+  if (options.statistics) checks.printStatistics();
+  return true;
 }
 
 }  // namespace korvane

@@ -94,7 +94,10 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
       return false;
     }
     // The output replaces a file: while the bytes agree with it, nothing is written.
-    if (kind == FileKind::Regular && leaveUnchanged) file.compareWith(output.target.path);
+    if (kind == FileKind::Regular) {
+      givePermissions(output.temporary, output.target);
+      if (leaveUnchanged) file.compareWith(output.target.path);
+    }
   } else if (!openFile(file, output.target.path, mode)) {
     // A device or a pipe cannot be renamed over: it is written as it stands.
     return false;

@@ -127,24 +127,31 @@ int crtFlags(const char* mode) {
   return _O_NOINHERIT | (std::strchr(mode, 'b') != nullptr ? _O_BINARY : _O_TEXT);
 }
 
-// A descriptor for reading `path` that lets others rename or replace the file meanwhile (as
-// another run putting its outputs in place does); -1 when it cannot be opened.
-int openSharedForReading(const std::filesystem::path& path, int flags) {
-  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A descriptor for `path` opened with `access` and `creation`, that lets others rename,
+// replace or delete the file meanwhile (another run putting its outputs in place, or the
+// removal of temporary files on Ctrl+C); -1, with errno set as the runtime's own open would
+// set it, when it cannot be opened.
+int openShared(const std::filesystem::path& path, DWORD access, DWORD creation, int flags) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    // The reason as the runtime's own open would give it.
     const DWORD error = GetLastError();
     errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND     ? ENOENT
+            : error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS      ? EEXIST
             : error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ? EACCES
             : error == ERROR_FILENAME_EXCED_RANGE                              ? ENAMETOOLONG
+            : error == ERROR_DISK_FULL                                         ? ENOSPC
                                                                                : EIO;
     return -1;
   }
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
   if (descriptor < 0) CloseHandle(handle);
   return descriptor;
+}
+
+int openSharedForReading(const std::filesystem::path& path, int flags) {
+  return openShared(path, GENERIC_READ, OPEN_EXISTING, flags);
 }
 
 }  // namespace
@@ -202,8 +209,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                               L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
     if (!holdTemporaryName(name)) return false;
-    const int descriptor =
-        _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | crtFlags(mode), _S_IREAD | _S_IWRITE);
+    const int descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
     if (descriptor < 0) {
       const int error = errno;
       releaseTemporaryName(name);

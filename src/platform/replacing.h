@@ -32,8 +32,9 @@ bool stampFile(const std::filesystem::path& path, FileStamp& stamp);
 struct OutputTarget {
   std::filesystem::path path;  // the path with its links followed: the file to replace
   FileKind kind = FileKind::Missing;
-  bool writable = true;  // false for an existing file the user may not write
-  FileStamp stamp;       // of an existing regular file
+  bool writable = true;      // false for an existing file the user may not write
+  FileStamp stamp;           // of an existing regular file
+  uint32_t permissions = 0;  // of an existing regular file, where the platform has them
 };
 
 // Follows the links of `path` (a link to a missing file leads to that file's path) and
@@ -45,6 +46,9 @@ bool renameOver(const std::filesystem::path& from, const std::filesystem::path& 
 // Puts `from` in the place of `to` in one step, like renameOver, but may leave what `to`
 // held under the name `from`, for the caller to remove; false when that fails.
 bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to);
+// Gives a file the permissions of the file it will replace (nothing where the platform has
+// none of that kind).
+void givePermissions(const std::filesystem::path& path, const OutputTarget& replaced);
 // Removes a file; true when it is gone (or was never there).
 bool removeFile(const std::filesystem::path& path);
 

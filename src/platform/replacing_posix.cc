@@ -118,6 +118,7 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
     target.path = current;
     target.kind = kindOfMode(st.st_mode);
     target.stamp = stampOf(st);
+    target.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     // A file with no write permission for anyone is one the user protects (a checked-in
     // file, say): it is not replaced, even by a user whom the system would let.
     target.writable = (st.st_mode & 0222) != 0 && access(current.c_str(), W_OK) == 0;
@@ -139,6 +140,12 @@ bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to
 
 bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
   return rename(from.c_str(), to.c_str()) == 0;
+}
+
+void givePermissions(const std::filesystem::path& path, const OutputTarget& replaced) {
+  // The new file takes the old one's permissions: a file the user kept private stays so.
+  if (replaced.kind == FileKind::Regular)
+    chmod(path.c_str(), static_cast<mode_t>(replaced.permissions));
 }
 
 bool removeFile(const std::filesystem::path& path) {

@@ -167,6 +167,9 @@ bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to
   return renameOver(from, to);
 }
 
+// A replaced file's attributes that matter (read-only) keep it from being replaced at all.
+void givePermissions(const std::filesystem::path&, const OutputTarget&) {}
+
 bool removeFile(const std::filesystem::path& path) {
   return DeleteFileW(path.c_str()) || isAbsence(GetLastError());
 }

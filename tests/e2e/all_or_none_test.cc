@@ -207,38 +207,46 @@ TEST(AllOrNone, ASignalDuringTheWriteLeavesTheEarlierOutputs) {
 TEST(AllOrNone, ASheetChangedDuringTheRunFailsIt) {
   if (onWindows()) GTEST_SKIP() << "the sheet is changed at a moment that only a native run shows";
   const std::string sheet = largeSheet();
-  Sandbox box;
-  previousGoodRun(box, kModes[0]);
-  box.write("messages.csv", sheet);
-  bool changed = false;
-  for (int attempt = 0; attempt < 5 && !changed; ++attempt) {
-    const State before = state(box);
-    // Rewritten in place with other bytes of the same size while the outputs are written.
-    std::string other = sheet;
-    other[20] = other[20] == 'X' ? 'Y' : 'X';
-    const auto run = box.runAndSignal(
-        {"messages.csv"},
-        [&] {
-          if (temporaryFiles(box).empty()) return false;
-          box.write("messages.csv", other);
-          changed = true;
-          return true;
-        },
-        0);
-    if (!changed) continue;
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "Error: Failed to read CSV file: messages.csv\n"
-              "Error: The sheet changed while it was read.\n");
-    State after = state(box);
-    after.bytes.erase("messages.csv");
-    after.times.erase("messages.csv");
-    State expected = before;
-    expected.bytes.erase("messages.csv");
-    expected.times.erase("messages.csv");
-    EXPECT_TRUE(after == expected);
+  std::string other = sheet;
+  other[20] = 'X';
+  const struct {
+    const char* what;
+    std::string bytes;  // what the sheet holds from the moment the outputs are written
+  } cases[] = {
+      {"rewritten with other bytes of the same size", other},
+      {"cut to half its size", sheet.substr(0, sheet.size() / 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    previousGoodRun(box, kModes[0]);
+    bool changed = false;
+    for (int attempt = 0; attempt < 5 && !changed; ++attempt) {
+      box.write("messages.csv", sheet);
+      State before = state(box);
+      const auto run = box.runAndSignal(
+          {"messages.csv"},
+          [&] {
+            if (temporaryFiles(box).empty()) return false;
+            box.write("messages.csv", c.bytes);
+            changed = true;
+            return true;
+          },
+          0);
+      if (!changed) continue;
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                "Error: Failed to read CSV file: messages.csv\n"
+                "Error: The sheet changed while it was read.\n");
+      State after = state(box);
+      for (State* s : {&before, &after}) {
+        s->bytes.erase("messages.csv");
+        s->times.erase("messages.csv");
+      }
+      EXPECT_TRUE(after == before);
+    }
+    EXPECT_TRUE(changed) << "every run finished before the sheet could be changed";
   }
-  EXPECT_TRUE(changed) << "every run finished before the sheet could be changed";
 }
 
 std::string le32(uint32_t v) {
@@ -405,20 +413,28 @@ TEST(Unchanged, OutputsThatWouldNotChangeKeepTheirTimes) {
     ASSERT_EQ(box.run(withFlags(mode, {"messages.csv"})).status, 0);
     for (const std::string& output : mode.outputs) age(box, output);
     const State before = state(box);
+    const std::set<std::string> holding = {"msg.bin", "msg_ja.inc"};
     // The same sheet again: nothing changes, not even a time.
     const auto again = box.run(withFlags(mode, {"messages.csv"}));
     EXPECT_EQ(again.status, 0);
     EXPECT_TRUE(state(box) == before);
-    // One Japanese text changed: only what holds it is written.
+    // One Japanese text changed: only what holds it is written, with the permissions of
+    // the file it replaces.
+    const fs::perms kept = fs::perms::owner_read | fs::perms::owner_write;
+    for (const std::string& output : holding) {
+      if (box.exists(output)) fs::permissions(box.dir() / output, kept);
+    }
     box.write("messages.csv", "id,en,ja\r\nHELLO,Hi,Yoo\r\nTITLE,Title,Midashi\r\n");
     const State edited = state(box);
     ASSERT_EQ(box.run(withFlags(mode, {"messages.csv"})).status, 0);
     const State after = state(box);
-    const std::set<std::string> holding = {"msg.bin", "msg_ja.inc"};
     for (const std::string& output : mode.outputs) {
       const bool holds = holding.count(output) != 0;
       EXPECT_EQ(after.times.at(output) != edited.times.at(output), holds) << output;
       EXPECT_EQ(after.bytes.at(output) != edited.bytes.at(output), holds) << output;
+      if (holds && !onWindows()) {
+        EXPECT_EQ(fs::status(box.dir() / output).permissions(), kept) << output;
+      }
     }
     EXPECT_TRUE(temporaryFiles(box).empty());
   }
