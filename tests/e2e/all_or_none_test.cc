@@ -341,6 +341,9 @@ TEST(AllOrNone, NoOutputIsAnInputOrAnotherOutput) {
 }
 
 TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not start under an address-space limit";
+#endif
   if (onWindows()) GTEST_SKIP() << "/dev/zero and address-space limits are POSIX";
   Sandbox box;
   box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
@@ -355,6 +358,9 @@ TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
 }
 
 TEST(AllOrNone, RunningOutOfMemoryInTheReplacePassIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not start under an address-space limit";
+#endif
   if (onWindows()) GTEST_SKIP() << "address-space limits are POSIX";
   Sandbox box;
   box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
