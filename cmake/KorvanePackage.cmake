@@ -40,4 +40,5 @@ install(FILES
   ${PROJECT_BINARY_DIR}/qel-korvaneConfig.cmake
   ${PROJECT_BINARY_DIR}/qel-korvaneConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/KorvaneAddMessages.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/KorvaneStampDepfile.cmake
   DESTINATION ${KORVANE_PACKAGE_DIR})

@@ -10,7 +10,9 @@
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
+#include "sheet/sheet_checks.h"
 #include "sheet/sheet_report.h"
+#include "tasks/tasks.h"
 
 namespace korvane {
 
@@ -52,7 +54,7 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   // Every file the run reads is noted before it is read: no output may be put in its place.
   outputs.addInput(InputRole::Sheet, options.inputFile);
   if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
-  if (!withinMemory([&] { return loadTables(options.inputFile); })) {
+  if (!withinMemory([&] { return loadTables(options.inputFile, options.sheetShiftJis); })) {
     if (unloadedSheet_ != nullptr) {
       reportSheetFailure(*unloadedSheet_, options.inputFile);
     } else {
@@ -62,9 +64,57 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     return false;
   }
   if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
-  // Two identifiers with one hash would leave one text unreachable in the file, so the run
-  // stops here, before any file is written; the user picks another seed.
-  if (!reportCollisions(options.inputFile)) return false;
+  // The sheet's errors all lie in its names, which are checked first: a run that stops
+  // (or only checks) shows every finding before anything is built. A run that goes on
+  // checks the texts, which can only warn, beside building and writing the binary file.
+  SheetChecks checks;
+  const SheetCheckSettings settings{false, options.strict, false};
+  if (!withinMemory([&] {
+        checks.checkNames(*sheet_, settings);
+        return true;
+      })) {
+    reportPath(kMsgReadCsvFailed, options.inputFile, true);
+    return false;
+  }
+  size_t errors = checks.errorCount() + (identifiersUnique() ? 0 : 1);
+  BackgroundTask textChecks;
+  if (errors > 0 || options.strict || options.checkOnly) {
+    if (!withinMemory([&] {
+          checks.checkTexts(*sheet_, settings);
+          return true;
+        })) {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+      return false;
+    }
+    checks.print(options.inputFile, *sheet_);
+    // Two identifiers with one hash would leave one text unreachable in the file, so the
+    // run stops here, before any file is written; the user picks another seed.
+    reportCollisions(options.inputFile);
+    if (!options.checkOnly) {
+      if (options.strict && checks.warningCount() > 0) {
+        printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
+      }
+      if (errors > 0 || checks.warningCount() > 0) return false;
+    }
+  } else {
+    textChecks.start([&] { checks.checkTexts(*sheet_, settings); });
+  }
+  // The text checks read the sheet: they are done before it goes.
+  std::vector<std::pair<bool, std::string>> findingLines;
+  bool textsChecked = errors > 0 || options.strict || options.checkOnly;
+  auto finishTextChecks = [&] {
+    if (textsChecked) return true;
+    textsChecked = true;
+    if (!withinMemory([&] {
+          textChecks.wait();
+          findingLines = checks.lines(options.inputFile, *sheet_);
+          return true;
+        })) {
+      reportPath(kMsgReadCsvFailed, options.inputFile, true);
+      return false;
+    }
+    return true;
+  };
 
   if (options.metricsFile.empty()) {
     if (!buildMessagePool()) {
@@ -89,9 +139,18 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
+  if (options.checkOnly) {
+    // Everything the run would read has been read, and nothing is written.
+    const bool replaced = parseFilesToReplace(*this, options.replaceFiles, true, false, indexed);
+    checks.printStatistics();
+    errors += replaced ? 0 : 1;
+    printCheckSummary(errors, checks.warningCount());
+    return errors == 0 && checks.warningCount() == 0;
+  }
   // An indexed pool holds every text in its own form now, so the sheet, the largest thing
   // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
   if (indexed) {
+    if (!finishTextChecks()) return false;
     std::vector<TextColumn>().swap(texts);
     releaseSheet();
   }
@@ -106,6 +165,7 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
   // again (the matrix goes first, so releasing the sheet has no views left to empty).
+  if (!finishTextChecks()) return false;
   std::vector<TextColumn>().swap(texts);
   releaseSheet();
 
@@ -126,12 +186,15 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
       printFileError(languageName, lastFileError());
       return false;
     }
-    return true;
+  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true,
+                           false, indexed)) {
+    // With files to replace, their commands give the hash lines instead of the two lists.
+    return false;
   }
-
-  // With files to replace, their commands give the hash lines instead of the two lists.
-  return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true, false,
-                      indexed);
+  // The warnings come after the outputs' lines, as the texts were checked beside them.
+  printLines(findingLines);
+  if (options.statistics) checks.printStatistics();
+  return true;
 }
 
 }  // namespace korvane

@@ -84,10 +84,13 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
 
   // Loads the sheet and builds the language, identifier and text tables. Prints nothing;
   // false when the sheet cannot be loaded or its grid exceeds the file's 32-bit sizes.
-  bool loadTables(const std::filesystem::path& inputPath);
+  bool loadTables(const std::filesystem::path& inputPath, bool shiftJis = false);
+  // Whether no two identifiers share a hash. Prints nothing.
+  bool identifiersUnique() const;
   // Prints message 12 for every adjacent pair of equal identifier hashes; false if any.
   // Given the sheet's path, it also places both rows of each pair in the sheet and names a
-  // seed that parts every pair of different texts.
+  // seed that parts every pair of different texts; two rows of one text are named as a
+  // duplicate instead.
   bool reportCollisions(const std::filesystem::path& sheetPath = {}) const;
   // Reads the font metrics file into the glyph table; false when it is not one.
   bool readFontMetrics(const std::filesystem::path& path);

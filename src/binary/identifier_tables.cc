@@ -9,9 +9,10 @@
 #include "binary/seed_search.h"
 #include "console/messages.h"
 #include "platform/platform.h"
+#include "platform/prefetch.h"
+#include "sheet/sheet_checks.h"
 #include "sheet/sheet_locator.h"
 #include "tasks/tasks.h"
-#include "platform/prefetch.h"
 
 namespace korvane {
 
@@ -49,9 +50,9 @@ void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
 
 }  // namespace
 
-bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
+bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool shiftJis) {
   auto sheet = std::make_unique<CsvTable>();
-  if (!sheet->load(inputPath)) {
+  if (!sheet->load(inputPath, shiftJis)) {
     unloadedSheet_ = std::move(sheet);  // kept for the report of why
     return false;
   }
@@ -130,6 +131,13 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath) {
   return true;
 }
 
+bool BinaryGenerator::identifiersUnique() const {
+  for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
+    if (identifiers[k].hash == identifiers[k + 1].hash) return false;
+  }
+  return true;
+}
+
 bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
   std::vector<size_t> pairs;  // the first entry of each adjacent pair of equal hashes
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
@@ -150,11 +158,19 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
   for (size_t p = 0; p < pairs.size(); ++p) {
     const HashedName& first = identifiers[pairs[p]];
     const HashedName& second = identifiers[pairs[p] + 1];
-    printError(getMessage(kMsgHashCollision, {argString(first.name), argString(second.name),
-                                              argUInt(first.hash)}));
-    // One text on two rows is a duplicate, which no seed can part: left to its own report.
+    printError(getMessage(kMsgHashCollision,
+                          {argString(first.name), argString(second.name), argUInt(first.hash)}));
+    // One text on two rows is a duplicate, which no seed can part: it is named as one, at
+    // its later row (equal hashes keep their rows' order).
     if (first.name == second.name) {
       sameText = true;
+      if (located) {
+        printError(
+            locatedText(file, places[2 * p + 1], *sheet_, second.index, 0,
+                        messageText(kMsgCheckDuplicateIdentifier,
+                                    {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                     argUInt(uint64_t(second.index) + 1)})));
+      }
       continue;
     }
     if (!located) continue;
@@ -176,8 +192,9 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
   if (findResolvingSeed(names, hashSeed, kSeedTries, seed)) {
     printError(getMessage(kMsgSeedResolves, {argUInt(seed)}));
   } else {
-    printError(getMessage(kMsgNoSeedResolves,
-                          {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
+    printError(
+        getMessage(kMsgNoSeedResolves,
+                   {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
   }
   return false;
 }

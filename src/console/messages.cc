@@ -14,65 +14,121 @@ bool quietInfo = false;
 
 namespace {
 
-#define USAGE_EN                                                   \
-  "CSV to message converter\n"                                     \
-  "\n"                                                             \
-  "Usage:\n"                                                       \
-  "\n"                                                             \
-  "    qel-korvane [CSV-filename]\n"                               \
-  "        \n"                                                     \
-  "Options:\n"                                                     \
-  "\n"                                                             \
-  "    -o or --output:\n"                                          \
-  "        Specifies the output directory.\n"                      \
-  "        If not specified, the current directory is specified.\n" \
-  "\n"                                                             \
-  "    -p or --prefix:\n"                                          \
-  "        Specifies the prefix of the output file.\n"             \
-  "        If not specified, \"msg\" will be specified.\n"         \
-  "\n"                                                             \
-  "    -m or --metrics:\n"                                         \
-  "        Specifies the font metrics file.\n"                     \
-  "        If specified, indexed strings are output.\n"            \
-  "\n"                                                             \
-  "    -s or --source:\n"                                          \
-  "       Outputs in source code.\n"                               \
-  "\n"                                                             \
-  "    -v or --version:\n"                                         \
-  "       Display the version information and exit.\n"             \
-  "\n"                                                             \
-  "    --help:\n"                                                  \
-  "       Display this help."
+#define USAGE_EN                                                                             \
+  "CSV to message converter\n"                                                               \
+  "\n"                                                                                       \
+  "Usage:\n"                                                                                 \
+  "\n"                                                                                       \
+  "    qel-korvane [CSV-filename]\n"                                                         \
+  "        \n"                                                                               \
+  "Options:\n"                                                                               \
+  "\n"                                                                                       \
+  "    -o or --output:\n"                                                                    \
+  "        Specifies the output directory.\n"                                                \
+  "        If not specified, the current directory is specified.\n"                          \
+  "\n"                                                                                       \
+  "    -p or --prefix:\n"                                                                    \
+  "        Specifies the prefix of the output file.\n"                                       \
+  "        If not specified, \"msg\" will be specified.\n"                                   \
+  "\n"                                                                                       \
+  "    -m or --metrics:\n"                                                                   \
+  "        Specifies the font metrics file.\n"                                               \
+  "        If specified, indexed strings are output.\n"                                      \
+  "\n"                                                                                       \
+  "    -s or --source:\n"                                                                    \
+  "       Outputs in source code.\n"                                                         \
+  "\n"                                                                                       \
+  "    -v or --version:\n"                                                                   \
+  "       Display the version information and exit.\n"                                       \
+  "\n"                                                                                       \
+  "    --help:\n"                                                                            \
+  "       Display this help.\n"                                                              \
+  "\n"                                                                                       \
+  "    --replace FILE:\n"                                                                    \
+  "        Writes a copy of FILE with its replace commands expanded,\n"                      \
+  "        instead of the include files. May be given several times.\n"                      \
+  "\n"                                                                                       \
+  "    --hash-seed NUMBER:\n"                                                                \
+  "        Specifies the seed of the hashes (decimal, 0x hexadecimal or 0 octal).\n"         \
+  "        If not specified, 0xA3F6C23E will be specified.\n"                                \
+  "\n"                                                                                       \
+  "    --statistics:\n"                                                                      \
+  "        Shows the texts, the empty texts and the share translated of each language.\n"    \
+  "\n"                                                                                       \
+  "    --strict:\n"                                                                          \
+  "        Fails on any warning and on any empty text after the first language,\n"           \
+  "        before anything is written.\n"                                                    \
+  "\n"                                                                                       \
+  "    --check:\n"                                                                           \
+  "        Reads and checks the sheet and the other inputs, and writes nothing.\n"           \
+  "\n"                                                                                       \
+  "    --sheet-encoding NAME:\n"                                                             \
+  "        Specifies the encoding of a sheet without a byte order mark:\n"                   \
+  "        utf-8 (the default) or shift_jis (also cp932, windows-31j).\n"                    \
+  "\n"                                                                                       \
+  "    --depfile FILE:\n"                                                                    \
+  "        Writes a Make-syntax dependency file naming the outputs and inputs of the run.\n" \
+  "\n"                                                                                       \
+  "    --quiet:\n"                                                                           \
+  "        Shows no information lines; warnings and errors stay."
 
-#define USAGE_JA                                                           \
-  "CSV to メッセージコンバータ\n"                                          \
-  "\n"                                                                     \
-  "使用方法:\n"                                                            \
-  "\n"                                                                     \
-  "    qel-korvane [CSV-filename]\n"                                       \
-  "        \n"                                                             \
-  "オプション:\n"                                                          \
-  "\n"                                                                     \
-  "    -o or --output:\n"                                                  \
-  "        出力ディレクトリを指定します．\n"                               \
-  "        未指定の場合はカレントディレクトリが指定されます．\n"           \
-  "\n"                                                                     \
-  "    -p or --prefix:\n"                                                  \
-  "        出力ファイルのプリフィックスを指定します．\n"                   \
-  "        未指定の場合は\"msg\"が指定されます．\n"                        \
-  "\n"                                                                     \
-  "    -m or --metrics:\n"                                                 \
-  "        フォントのメトリクスファイルを指定します．\n"                   \
-  "        指定した場合はインデックス化した文字列を出力します．\n"         \
-  "\n"                                                                     \
-  "    -s or --source:\n"                                                  \
-  "        ソースコードで出力します．\n"                                   \
-  "\n"                                                                     \
-  "    -v or --version:\n"                                                 \
-  "        バージョン情報を表示して終了します．\n"                         \
-  "\n"                                                                     \
-  "    --help:\n"                                                          \
-  "       このヘルプを表示します．"
+#define USAGE_JA                                                                                                                     \
+  "CSV to メッセージコンバータ\n"                                                                                          \
+  "\n"                                                                                                                               \
+  "使用方法:\n"                                                                                                                  \
+  "\n"                                                                                                                               \
+  "    qel-korvane [CSV-filename]\n"                                                                                                 \
+  "        \n"                                                                                                                       \
+  "オプション:\n"                                                                                                               \
+  "\n"                                                                                                                               \
+  "    -o or --output:\n"                                                                                                            \
+  "        出力ディレクトリを指定します．\n"                                                                          \
+  "        未指定の場合はカレントディレクトリが指定されます．\n"                                            \
+  "\n"                                                                                                                               \
+  "    -p or --prefix:\n"                                                                                                            \
+  "        出力ファイルのプリフィックスを指定します．\n"                                                        \
+  "        未指定の場合は\"msg\"が指定されます．\n"                                                                   \
+  "\n"                                                                                                                               \
+  "    -m or --metrics:\n"                                                                                                           \
+  "        フォントのメトリクスファイルを指定します．\n"                                                        \
+  "        指定した場合はインデックス化した文字列を出力します．\n"                                         \
+  "\n"                                                                                                                               \
+  "    -s or --source:\n"                                                                                                            \
+  "        ソースコードで出力します．\n"                                                                                \
+  "\n"                                                                                                                               \
+  "    -v or --version:\n"                                                                                                           \
+  "        バージョン情報を表示して終了します．\n"                                                                 \
+  "\n"                                                                                                                               \
+  "    --help:\n"                                                                                                                    \
+  "       このヘルプを表示します．\n"                                                                                    \
+  "\n"                                                                                                                               \
+  "    --replace FILE:\n"                                                                                                            \
+  "        FILEの置換コマンドを展開したコピーを，インクルードファイルの代わりに出力します．\n" \
+  "        複数回指定できます．\n"                                                                                         \
+  "\n"                                                                                                                               \
+  "    --hash-seed NUMBER:\n"                                                                                                        \
+  "        ハッシュのシード値を指定します (10進数，0xで16進数，0で8進数)．\n"                              \
+  "        未指定の場合は0xA3F6C23Eが指定されます．\n"                                                                \
+  "\n"                                                                                                                               \
+  "    --statistics:\n"                                                                                                              \
+  "        言語ごとのテキスト数，空のテキスト数，翻訳済みの割合を表示します．\n"                    \
+  "\n"                                                                                                                               \
+  "    --strict:\n"                                                                                                                  \
+  "        警告，または最初の言語以外の空のテキストがあれば，\n"                                            \
+  "        何も出力せずに失敗します．\n"                                                                                \
+  "\n"                                                                                                                               \
+  "    --check:\n"                                                                                                                   \
+  "        シートとほかの入力を読み込んでチェックし，何も出力しません．\n"                             \
+  "\n"                                                                                                                               \
+  "    --sheet-encoding NAME:\n"                                                                                                     \
+  "        バイトオーダーマークのないシートのエンコーディングを指定します:\n"                         \
+  "        utf-8 (既定) または shift_jis (cp932，windows-31j も可)．\n"                                                     \
+  "\n"                                                                                                                               \
+  "    --depfile FILE:\n"                                                                                                            \
+  "        実行の出力と入力を記したMake形式の依存関係ファイルを出力します．\n"                         \
+  "\n"                                                                                                                               \
+  "    --quiet:\n"                                                                                                                   \
+  "        情報の行を表示しません．警告とエラーは表示されます．"
 
 // The messages of the first release, numbered by their place.
 constexpr CatalogText kFirstMessages[] = {
@@ -220,6 +276,59 @@ constexpr NumberedText kLaterMessages[] = {
           "新しいファイルで以前のファイルを置き換えられませんでした．"}},
 
     // The sheet's mistakes: checks, statistics and strict runs (100 to 139).
+    {100,
+     {"duplicate identifier {} (rows {} and {})", "識別子 {} が重複しています ({}行目と{}行目)"}},
+    {101,
+     {"the identifier holds the control character U+{f0>4X}, which would change the generated "
+      "code",
+      "識別子に制御文字 U+{f0>4X} があり，生成するコードの構造を変えてしまいます"}},
+    {102,
+     {"the language name holds the control character U+{f0>4X}, which would change the "
+      "generated code",
+      "言語名に制御文字 U+{f0>4X} があり，生成するコードの構造を変えてしまいます"}},
+    {103,
+     {"the identifier holds \"*/\", which would end the comment of its message table line",
+      "識別子に \"*/\" があり，メッセージテーブルの行のコメントを終わらせてしまいます"}},
+    {104,
+     {"columns {} ({}) and {} ({}) give one message table file name ({})",
+      "列 {} ({}) と列 {} ({}) のメッセージテーブルが同じファイル名 ({}) になります"}},
+    {105,
+     {"columns {} and {} both name the language {}; the later one cannot be found by its hash",
+      "列 {} と列 {} の言語名がどちらも {} です．後の列はハッシュ値で見つけられません"}},
+    {106,
+     {"the identifier {} is not a valid C and C++ identifier",
+      "識別子 {} はCとC++の識別子として正しくありません"}},
+    {107,
+     {"the language name {} is not a valid C and C++ identifier",
+      "言語名 {} はCとC++の識別子として正しくありません"}},
+    {108,
+     {"the identifier \"{}\" begins or ends with white space",
+      "識別子 \"{}\" の前後に空白があります"}},
+    {109,
+     {"the language name \"{}\" begins or ends with white space",
+      "言語名 \"{}\" の前後に空白があります"}},
+    {110,
+     {"the \"{{\" at character {} begins no placeholder and is shown as it stands (\"{{{{\" "
+      "writes a brace)",
+      "{}文字目の \"{{\" はプレースホルダになっていないため，そのまま表示されます "
+      "(括弧は \"{{{{\" と書きます)"}},
+    {111,
+     {"the placeholders take the arguments {}, the text of the first language ({}) takes {}",
+      "プレースホルダの引数 {} が最初の言語 ({}) のテキストの引数 {} と異なります"}},
+    {112,
+     {"empty text: the text of the first language ({}) is shown",
+      "テキストが空です．最初の言語 ({}) のテキストが表示されます"}},
+    {113, {"{}: {} more like this in column {}", "{0}: 列 {2} に同様のものがあと {1} 件あります"}},
+    {114, {"--strict: {} warnings fail the run", "--strict: 警告が {} 件あるため失敗しました"}},
+    {115, {"{}: {} texts, {} empty, {} translated", "{}: テキスト {} 件，空 {} 件，翻訳済み {}"}},
+    {116, {"Checked: {} errors, {} warnings", "チェック完了: エラー {} 件，警告 {} 件"}},
+    {117,
+     {"the bytes {} are no character of the Shift_JIS table",
+      "バイト列 {} はShift_JISの表にない文字です"}},
+    {118,
+     {"Unknown sheet encoding: {} (utf-8, shift_jis, cp932 or windows-31j)",
+      "不明なシートのエンコーディングです: {} (utf-8，shift_jis，cp932，windows-31j)"}},
+    {119, {"none", "なし"}},
 
     // The application's build: depfile, quiet runs (140 to 159).
     {140, {"Output dependency file: {}", "依存関係ファイルを出力: {}"}},

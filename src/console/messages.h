@@ -104,6 +104,26 @@ enum MessageId : int {
   kMsgNotPutInPlace = 90,
 
   // The sheet's mistakes (100 to 139).
+  kMsgCheckDuplicateIdentifier = 100,
+  kMsgCheckIdentifierControl = 101,
+  kMsgCheckLanguageControl = 102,
+  kMsgCheckCommentEnd = 103,
+  kMsgCheckSameTableFile = 104,
+  kMsgCheckSameLanguage = 105,
+  kMsgCheckIdentifierNotC = 106,
+  kMsgCheckLanguageNotC = 107,
+  kMsgCheckIdentifierSpace = 108,
+  kMsgCheckLanguageSpace = 109,
+  kMsgCheckMalformedPlaceholder = 110,
+  kMsgCheckArgumentsDiffer = 111,
+  kMsgCheckEmptyText = 112,
+  kMsgCheckMoreLikeThis = 113,
+  kMsgStrictFailed = 114,
+  kMsgStatistics = 115,
+  kMsgCheckSummary = 116,
+  kMsgShiftJisUnmapped = 117,
+  kMsgUnknownSheetEncoding = 118,
+  kMsgCheckNoArguments = 119,
 
   // The application's build (140 to 159).
   kMsgOutputDepfile = 140,

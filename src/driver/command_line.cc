@@ -14,6 +14,24 @@ int digitValue(char c) {
   return 99;
 }
 
+// The names a sheet's encoding goes by, in any case: UTF-8 or code page 932 under its
+// usual names.
+bool parseSheetEncoding(const std::string& name, bool& shiftJis) {
+  std::string lower = name;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower == "utf-8") {
+    shiftJis = false;
+    return true;
+  }
+  if (lower == "shift_jis" || lower == "cp932" || lower == "windows-31j") {
+    shiftJis = true;
+    return true;
+  }
+  return false;
+}
+
 bool fail(int message, const std::vector<FormatArg>& args = {}) {
   printError(getMessage(message, args));
   return false;
@@ -91,6 +109,21 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       options.sourceOutput = true;
       continue;
     }
+    if (arg == "--statistics" || arg == "--strict" || arg == "--check") {
+      bool& flag = arg == "--statistics" ? options.statistics
+                   : arg == "--strict"   ? options.strict
+                                         : options.checkOnly;
+      flag = true;
+      continue;
+    }
+    if (arg == "--sheet-encoding") {
+      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
+      const std::string& value = arguments[++i];
+      if (!parseSheetEncoding(value, options.sheetShiftJis)) {
+        return fail(kMsgUnknownSheetEncoding, {argString(value)});
+      }
+      continue;
+    }
     if (arg == "--quiet") {
       options.quiet = true;
       continue;
@@ -109,7 +142,8 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       }
       // Taken as far as it is a number; a typo after it should not pass unseen.
       if (used < value.size()) {
-        printWarning(getMessage(kMsgHashSeedRest, {argString(value), argString(value.substr(used))}));
+        printWarning(
+            getMessage(kMsgHashSeedRest, {argString(value), argString(value.substr(used))}));
       }
       continue;
     }

@@ -30,6 +30,8 @@ bool generateAll(const Options& options) {
   const bool generated = options.sourceOutput ? runGenerator<SourceGenerator>(options, outputs)
                                               : runGenerator<BinaryGenerator>(options, outputs);
   if (!generated) return false;
+  // A check has read what a run would read and writes nothing, not even the depfile.
+  if (options.checkOnly) return true;
   if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
   return outputs.commit();
 }
@@ -69,6 +71,8 @@ int runTool(const std::vector<std::string>& arguments) {
     printError(getMessage(kMsgOutOfMemory));
   }
   if (!succeeded) return 1;
+  // A check writes nothing: its summary line is its result.
+  if (options.checkOnly) return 0;
   printInfo(getMessage(kMsgSucceeded));
   return 0;
 }

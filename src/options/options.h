@@ -20,6 +20,15 @@ struct Options {
   bool sourceOutput = false;
   bool quiet = false;  // no information lines, only warnings and errors
   uint32_t hashSeed = kDefaultHashSeed;
+  // After the outputs, one line per language: texts, empty texts, share translated.
+  bool statistics = false;
+  // Every warning of the sheet's checks, and every empty text after the first language,
+  // fails the run before anything is written.
+  bool strict = false;
+  // Reads and checks the inputs, writes nothing; fails when anything was found.
+  bool checkOnly = false;
+  // A sheet without a byte order mark is Shift_JIS (code page 932), not UTF-8.
+  bool sheetShiftJis = false;
 };
 
 }  // namespace korvane

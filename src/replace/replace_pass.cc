@@ -131,4 +131,19 @@ bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
   return true;
 }
 
+bool parseFilesToReplace(TextReplaceCommandProcessor& processor,
+                         const std::vector<std::filesystem::path>& files, bool isBinary,
+                         bool isSource, bool isIndexed) {
+  bool parsed = true;
+  for (const std::filesystem::path& file : files) {
+    // Every file is read, so that one run shows the mistakes of all of them.
+    TextReplacer replacer(processor);
+    replacer.isBinary = isBinary;
+    replacer.isSource = isSource;
+    replacer.isIndexed = isIndexed;
+    if (!replacer.parseCommands(file)) parsed = false;
+  }
+  return parsed;
+}
+
 }  // namespace korvane

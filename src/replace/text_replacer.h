@@ -39,6 +39,12 @@ bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
                   bool isIndexed);
 
+// Reads the commands of every file, as a run that writes nothing checks them; false when
+// any file cannot be read or holds an error (each one reported).
+bool parseFilesToReplace(TextReplaceCommandProcessor& processor,
+                         const std::vector<std::filesystem::path>& files, bool isBinary,
+                         bool isSource, bool isIndexed);
+
 // Parses one line (without regard to how it was read) into `record`; returns false when
 // the line is a command whose name is unknown. `record.lineNumber` is left as it was.
 bool parseReplaceLine(std::string_view line, TextReplaceCommand& record);

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "tasks/tasks.h"
+#include "text/shift_jis.h"
 
 namespace korvane {
 
@@ -17,6 +18,47 @@ constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
 // Sheets are read in pieces of at least this many bytes, up to this many side by side.
 constexpr uint64_t kReadPiece = uint64_t{4} << 20;
 constexpr size_t kReadThreads = 8;
+
+std::string hexByte(uint8_t b) {
+  const char* digits = "0123456789ABCDEF";
+  return {'0', 'x', digits[b >> 4], digits[b & 15]};
+}
+
+// Turns Shift_JIS bytes into UTF-8 through the project's table; false, with the place of
+// the first bytes it does not map, when there are any. Lines are counted by line feeds and
+// characters within them, as an editor shows the place.
+bool shiftJisToUtf8(const uint8_t* data, uint64_t size, std::string& utf8,
+                    CsvTable::Undecodable& failure) {
+  utf8.clear();
+  utf8.reserve(size + size / 2);
+  const uint8_t* end = data + size;
+  uint64_t line = 1;
+  uint64_t column = 1;
+  for (const uint8_t* p = data; p < end;) {
+    uint32_t codePoint = 0;
+    const int length = decodeShiftJis(p, end, codePoint);
+    if (length == 0) {
+      failure.found = true;
+      failure.line = line;
+      failure.column = column;
+      failure.bytes = hexByte(p[0]);
+      if (end - p >= 2 && ((p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC))) {
+        failure.bytes += " " + hexByte(p[1]);
+      }
+      return false;
+    }
+    appendUtf8(utf8, codePoint);
+    p += length;
+    if (codePoint == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound) {
@@ -77,7 +119,8 @@ bool CsvTable::readWhole(File& file, uint64_t size) {
   return true;
 }
 
-bool CsvTable::load(const std::filesystem::path& path) {
+bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
+  undecodable = Undecodable{};
   status_ = LoadStatus{};
   status_.limit = kMaxSheetSize;
   File file;
@@ -112,7 +155,24 @@ bool CsvTable::load(const std::filesystem::path& path) {
   bool bomFound = false;
   const TextEncoding encoding = detectEncoding(reader, bomFound);
   status_.byteOrderMark = bomFound;
-  if (parseSource(encoding, bomFound ? byteOrderMarkLength(encoding) : 0)) return true;
+  uint64_t start = bomFound ? byteOrderMarkLength(encoding) : 0;
+  if (shiftJis && !bomFound) {
+    // A mark names the sheet's encoding whatever the option says; without one the sheet
+    // is decoded whole into UTF-8 and parsed as such. Lines and characters stay where
+    // they were, so every later report places itself in the file as it is.
+    std::string utf8;
+    if (!shiftJisToUtf8(source_.data(), source_.size(), utf8, undecodable)) {
+      source_.reset();
+      status_.failure = LoadFailure::Parse;
+      return false;
+    }
+    if (!source_.copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) {
+      status_.failure = LoadFailure::Read;
+      return false;
+    }
+    start = 0;
+  }
+  if (parseSource(encoding, start)) return true;
   status_.failure = LoadFailure::Parse;
   return false;
 }

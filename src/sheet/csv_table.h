@@ -36,9 +36,21 @@ struct LoadStatus {
 
 class CsvTable {
  public:
-  // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32).
-  // Prints nothing; false when the file cannot be read or is no well-formed CSV.
-  bool load(const std::filesystem::path& path);
+  // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32;
+  // without one UTF-8, or Shift_JIS when `shiftJis` is set). Prints nothing; false when the
+  // file cannot be read or is no well-formed CSV.
+  bool load(const std::filesystem::path& path, bool shiftJis = false);
+
+  // Where a Shift_JIS sheet held bytes that are no character of the table, as the last
+  // load found them: the 1-based line (counted by line feeds) and character in it, and the
+  // bytes in hexadecimal ("0x85 0x40").
+  struct Undecodable {
+    bool found = false;
+    uint64_t line = 0;
+    uint64_t column = 0;
+    std::string bytes;
+  };
+  Undecodable undecodable;
 
   // The sheet's text as the parser read it (after any byte order mark), for reports; valid
   // while the table lives and is not loaded again.
@@ -80,6 +92,13 @@ class CsvTable {
   // Whether the sheet's records end with a lone LF as well as with CR LF (its first line
   // break outside quotes is a lone LF).
   bool lfRecords() const { return lfRecords_; }
+
+  // The number of fields record `row` holds in the file (0 outside the table): a cell at or
+  // beyond it reads as empty without being in the file.
+  int32_t fieldCount(int32_t row) const {
+    if (row < 0 || row >= rowCount) return 0;
+    return static_cast<int32_t>(records_[static_cast<size_t>(row)].count);
+  }
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {

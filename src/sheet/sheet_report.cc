@@ -57,6 +57,15 @@ bool readsAsShiftJis(const uint8_t* p, const uint8_t* end) {
 }
 
 void reportFault(const CsvTable& table, const std::string& file) {
+  // A Shift_JIS sheet whose bytes the table does not map never reached the parser.
+  if (table.undecodable.found) {
+    SheetPlace place;
+    place.line = table.undecodable.line;
+    place.column = table.undecodable.column;
+    printError(locatedLine(
+        file, place, messageText(kMsgShiftJisUnmapped, {argString(table.undecodable.bytes)})));
+    return;
+  }
   SheetFaultReport report;
   if (!table.findFault(report)) return;
   std::string reason;
@@ -110,7 +119,7 @@ void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
   for (int32_t column = 0; column < table.columnCount; ++column) header += table.cell(0, column);
   const char* other = header.find(';') != std::string::npos    ? "\";\""
                       : header.find('\t') != std::string::npos ? "TAB"
-                                                              : nullptr;
+                                                               : nullptr;
   if (other != nullptr) {
     printWarning(locatedLine(file, start, messageText(kMsgSeparatorHint, {argString(other)})));
   }
@@ -124,7 +133,8 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
     case LoadFailure::Open:
       printFileError(path, status.errorCode);
       // An argument that looks like an option but is none was taken as the sheet.
-      if (file.size() > 1 && file[0] == '-') printError(getMessage(kMsgNotAnOption, {argString(file)}));
+      if (file.size() > 1 && file[0] == '-')
+        printError(getMessage(kMsgNotAnOption, {argString(file)}));
       break;
     case LoadFailure::Read:
       printFileError(path, status.errorCode);

@@ -18,6 +18,9 @@ class SourceGenerator : public TextReplaceCommandProcessor {
   // Runs the whole source output into `outputs` (which the caller commits); false after a
   // failure it has reported.
   bool generate(const Options& options, OutputSet& outputs);
+  // Writes the files of a checked sheet (the source files, or the replaced copies) into
+  // `outputs`; false after a failure it has reported.
+  bool writeOutputs(const Options& options, OutputSet& outputs);
 
   // Writes base name + "_id.inc" as an output; false when it cannot be written whole.
   bool writeIdentifierListFile(OutputSet& outputs, const std::filesystem::path& baseName);

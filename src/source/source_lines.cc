@@ -93,8 +93,9 @@ bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view ind
   for (int32_t row = 1; row < table.rowCount; ++row) {
     const std::string_view identifier = table.cell(row, 0);
     // The same rows are passed over as in the message tables, so line n of every file
-    // belongs to the same message.
-    if (identifier.empty()) continue;
+    // belongs to the same message; rows whose identifier begins with "#" are comments, as
+    // in the binary output.
+    if (identifier.empty() || identifier[0] == '#') continue;
     out.write(indent);
     out.write(identifier);
     out.write(",\n");
@@ -106,7 +107,7 @@ bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view ind
 bool writeMessageLines(File& out, const CsvTable& table, int32_t column, std::string_view indent) {
   for (int32_t row = 1; row < table.rowCount; ++row) {
     const std::string_view identifier = table.cell(row, 0);
-    if (identifier.empty()) continue;
+    if (identifier.empty() || identifier[0] == '#') continue;
     std::string_view text = table.cell(row, column);
     // A message not yet translated shows the first language's text rather than nothing.
     if (text.empty()) text = table.cell(row, 1);

@@ -147,4 +147,32 @@ void runTasks(size_t count, size_t maxThreads, const std::function<void(size_t)>
   if (step.failed) std::rethrow_exception(step.failed);
 }
 
+BackgroundTask::~BackgroundTask() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundTask::start(std::function<void()> task) {
+  auto guarded = [this, task = std::move(task)] {
+    try {
+      task();
+    } catch (...) {
+      failed_ = std::current_exception();
+    }
+  };
+  try {
+    thread_ = std::thread(guarded);
+  } catch (const std::system_error&) {
+    guarded();  // no thread to be had: the work is done before the caller's
+  }
+}
+
+void BackgroundTask::wait() {
+  if (thread_.joinable()) thread_.join();
+  if (failed_) {
+    std::exception_ptr failed = failed_;
+    failed_ = nullptr;
+    std::rethrow_exception(failed);
+  }
+}
+
 }  // namespace korvane

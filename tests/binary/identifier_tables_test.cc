@@ -143,9 +143,12 @@ TEST(ReportCollisionsTest, SameIdentifierTwiceKeepsRowOrder) {
   EXPECT_EQ(generator.identifiers[0].index, 1);
   EXPECT_EQ(generator.identifiers[1].index, 2);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(generator.reportCollisions());
+  EXPECT_FALSE(generator.reportCollisions("dup.csv"));
+  // One name twice is no collision another seed resolves: the duplicate is named, later
+  // row located.
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n");
+            "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"
+            "Error: dup.csv:3:1: duplicate identifier TITLE (rows 2 and 3) (cell A3)\n");
 }
 
 }  // namespace

@@ -126,12 +126,13 @@ TEST(Catalog, UsageTextLineByLine) {
     const std::string usage = getMessage(kMsgUsage, {}, japanese, 65001);
     const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
     const std::vector<std::string> actual = splitLines(usage);
-    ASSERT_EQ(expected.size(), 28u);
-    EXPECT_EQ(actual.size(), 28u);
+    // The 28 lines of the first usage text, then three or four per later option.
+    ASSERT_EQ(expected.size(), 56u);
+    EXPECT_EQ(actual.size(), 56u);
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
       EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
-    // Line 28 has no line break of its own; printInfo adds it.
+    // The last line has no line break of its own; printInfo adds it.
     EXPECT_EQ(usage, test_data::usageText(japanese));
   }
 }
@@ -197,6 +198,26 @@ TEST(Catalog, EveryJapaneseTextConvertsToShiftJis) {
     EXPECT_EQ(expected.find("??"), std::string::npos) << number;
     EXPECT_EQ(getMessage(number, kArgs, true, 932), expected) << number;
   }
+}
+
+// The sheet checks' messages: each in both languages, each Japanese text in the Shift_JIS
+// table, and the numbers between them left free.
+TEST(Catalog, SheetCheckMessages) {
+  for (int number = 100; number < 140; ++number) {
+    const bool used = number <= 119;
+    const std::string english = getMessage(number, kArgs, false, 65001);
+    EXPECT_EQ(english == "** INVALID MESSAGE **", !used) << number;
+    if (!used) continue;
+    const std::string utf8 = getMessage(number, kArgs, true, 65001);
+    EXPECT_NE(utf8, english) << number;
+    std::string converted;
+    ASSERT_TRUE(convertToShiftJis(utf8.data(), utf8.size(), converted)) << number;
+    EXPECT_EQ(converted.find("??"), std::string::npos) << number;
+  }
+  // A brace in a message is written "{{": the reader sees one.
+  EXPECT_EQ(getMessage(kMsgCheckMalformedPlaceholder, {argUInt(3)}, false, 65001),
+            "the \"{\" at character 3 begins no placeholder and is shown as it stands (\"{{\" "
+            "writes a brace)");
 }
 
 // The texts about faults around the files and about the dependency file, in both languages;

@@ -20,9 +20,13 @@ TEST(BinaryErrors, CollidingIdentifiersFailBeforeAnyFile) {
   const auto run = box.run({"messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(kSeedLine));
-  EXPECT_EQ(run.err, nl("Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
-                        "Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
-                        "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"));
+  EXPECT_EQ(run.err,
+            nl("Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
+               "Error: messages.csv:5:1: duplicate identifier HELLO (rows 3 and 5) (cell A5)\n"
+               "Error: Hash value collision detected: HELLO = HELLO (0x5B4B101E)\n"
+               "Error: messages.csv:6:1: duplicate identifier HELLO (rows 5 and 6) (cell A6)\n"
+               "Error: Hash value collision detected: TITLE = TITLE (0xBB24BA78)\n"
+               "Error: messages.csv:4:1: duplicate identifier TITLE (rows 2 and 4) (cell A4)\n"));
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 

@@ -149,7 +149,9 @@ TEST(BinaryOutput, CommentRowsEmptyIdentifiersAndNamelessColumns) {
             "HELLO,H\r\n");
   const auto run = box.run({"messages.csv"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  // "#x" is a language, but no name the application's code can use.
+  EXPECT_EQ(run.err, nl("Warning: messages.csv:1:8: the language name #x is not a valid C and C++ "
+                        "identifier (cell D1)\n"));
   const uint32_t hashX = 0xE2F1C80D;  // "#x" with the default seed
   EXPECT_EQ(box.read("msg.bin"), defaultImage({0xCD8AF8FD, hashX}, {0x5B4B101E, 0xBB24BA78},
                                               {0, 0, 2, 4}, std::string("H\0T\0X\0", 6)));
@@ -237,7 +239,10 @@ TEST(BinaryOutput, EverySheetEncodingGivesTheSameFiles) {
     box.write("messages.csv", c.bytes);
     const auto run = box.run({"messages.csv"});
     EXPECT_EQ(run.status, 0) << c.what;
-    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(run.err,
+              nl("Warning: messages.csv:5:1: the identifier \xC3\xA9t\xC3\xA9 is not a valid C "
+                 "and C++ identifier (cell A4)\n"))
+        << c.what;
     EXPECT_EQ(box.read("msg.bin"), binary) << c.what;
     EXPECT_EQ(box.read("msg_id_hash.inc"), reference.read("msg_id_hash.inc")) << c.what;
     EXPECT_EQ(box.read("msg_lang_hash.inc"), reference.read("msg_lang_hash.inc")) << c.what;

@@ -4,6 +4,7 @@
 // Windows one under Wine), as KORVANE_EXE does for the tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,7 +121,7 @@ TEST(Inspector, FixtureSheetsRoundTrip) {
       {"ragged records", "id,en,ja\r\nA,a\r\nB,b,bb,extra\r\nC\r\n"},
       {"quotes and line ends",
        "id,en,ja\r\n\"a,b\",\"x\"\"y\",\"cr\rlf\nboth\r\n\"\r\n\"#not a comment\",\" \",\r\n"},
-      {"names that need quoting", "id,\"en,GB\",\"ja \"\"JP\"\"\"\r\n\"line\nbreak\",a,b\r\n"},
+      {"names that need quoting", "id,\"en,GB\",\"ja \"\"JP\"\"\"\r\n\"comma,name\",a,b\r\n"},
       {"UTF-16LE with its mark", std::string("\xFF\xFE"
                                              "i\0d\0,\0e\0n\0\r\0\n\0H\0I\0,\0\x42\x30",
                                              24)},
@@ -401,7 +402,13 @@ TEST(Inspector, RandomSheetsRoundTrip) {
     for (size_t l = 0; l < languages; ++l) sheet += ",l" + std::to_string(l);
     sheet += "\r\n";
     for (size_t r = pick(8); r > 0; --r) {
-      sheet += quoted("n" + std::to_string(r) + text(2));
+      // Names hold no control character: those fail the run, as they would change the
+      // include files' lines.
+      std::string name = "n" + std::to_string(r) + text(2);
+      name.erase(std::remove_if(name.begin(), name.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+                 name.end());
+      sheet += quoted(name);
       for (size_t l = 0; l < languages; ++l) sheet += "," + quoted(pick(4) == 0 ? "" : text(5));
       sheet += "\r\n";
     }

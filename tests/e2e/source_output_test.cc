@@ -85,11 +85,9 @@ TEST(SourceOutput, SheetShapes) {
        identifierListLine("./msg_id.inc"),
        {{"msg_id.inc", "A;a;b,\n"}},
        "Warning: messages.csv:1:1: the header row names no language column\n"
-       "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"},
-      {"names differing in case share a file, the later column wins",
-       "id,EN,en\r\nA,upper,lower\r\n",
-       identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_en.inc"),
-       {{"msg_id.inc", "A,\n"}, {"msg_en.inc", "/* A */ \"\\x6C\\x6F\\x77\\x65\\x72\",\n"}}},
+       "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"
+       "Warning: messages.csv:2:1: the identifier A;a;b is not a valid C and C++ identifier "
+       "(cell A2)\n"},
       {"a column without a name gets no file and no message",
        "id,,ja\r\nA,a,\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),
@@ -193,24 +191,25 @@ TEST(SourceOutput, TableThatCannotBeCreatedFailsTheRunAndWritesNoTable) {
 // their place, and of two columns with one file the later one's table is left.
 TEST(SourceOutput, ManyTablesReportInColumnOrderWhateverFails) {
   Sandbox box;
-  box.write("messages.csv", "id,l1,l2,L1,l/4,l5,l6,l7\r\nA,1,2,3,4,5,6,7\r\n");
+  box.write("messages.csv", "id,l1,l2,l3,l/4,l5,l6,l7\r\nA,1,2,3,4,5,6,7\r\n");
   box.mkdir("msg_l5.inc");
   const auto run = box.run({"-s", "messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             nl(identifierListLine("./msg_id.inc") + tableLine("./msg_l1.inc") +
-               tableLine("./msg_l2.inc") + tableLine("./msg_l1.inc") + tableLine("./msg_l5.inc") +
+               tableLine("./msg_l2.inc") + tableLine("./msg_l3.inc") + tableLine("./msg_l5.inc") +
                tableLine("./msg_l6.inc") + tableLine("./msg_l7.inc")));
   EXPECT_EQ(run.err, nl("Error: The language name cannot be used in a file name: l/4\n"
                         "Error: Failed to output message table: ./msg_l5.inc\n"
                         "Error: ./msg_l5.inc: is a directory\n"));
   EXPECT_TRUE(outputs(box).empty());
   // Mended, the run writes every table.
-  box.write("messages.csv", "id,l1,l2,L1,l4,l5,l6,l7\r\nA,1,2,3,4,5,6,7\r\n");
+  box.write("messages.csv", "id,l1,l2,l3,l4,l5,l6,l7\r\nA,1,2,3,4,5,6,7\r\n");
   std::filesystem::remove(box.dir() / "msg_l5.inc");
   ASSERT_EQ(box.run({"-s", "messages.csv"}).status, 0);
   EXPECT_EQ(outputs(box), textFiles({{"msg_id.inc", "A,\n"},
-                                     {"msg_l1.inc", "/* A */ \"\\x33\",\n"},
+                                     {"msg_l1.inc", "/* A */ \"\\x31\",\n"},
+                                     {"msg_l3.inc", "/* A */ \"\\x33\",\n"},
                                      {"msg_l2.inc", "/* A */ \"\\x32\",\n"},
                                      {"msg_l4.inc", "/* A */ \"\\x34\",\n"},
                                      {"msg_l5.inc", "/* A */ \"\\x35\",\n"},
@@ -271,10 +270,12 @@ TEST(SourceOutput, WritesCutShortByTheFileSizeLimitFailTheRun) {
   } cases[] = {
       {"identifier list", 1000, identifierListLine("./msg_id.inc"),
        "Error: Failed to create message identifier list: ./msg_id.inc\n"
-       "Error: ./msg_id.inc: " + fileSizeLimitReason() + "\n"},
+       "Error: ./msg_id.inc: " +
+           fileSizeLimitReason() + "\n"},
       {"message table", 4000, identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc"),
        "Error: Failed to output message table: ./msg_en.inc\n"
-       "Error: ./msg_en.inc: " + fileSizeLimitReason() + "\n"},
+       "Error: ./msg_en.inc: " +
+           fileSizeLimitReason() + "\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

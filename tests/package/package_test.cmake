@@ -26,6 +26,7 @@ set(build "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
 # The sheet is touched and changed below, so the project is a copy.
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/app/" DESTINATION "${app}")
+set(names "${WORK}/names")
 
 # Runs a command; stops the test with its output when it fails. The output is in `out`.
 function(run what)
@@ -46,7 +47,11 @@ endfunction()
 
 # A build that must do no work at all: not even the conversion.
 function(expect_no_work when)
-  run("build ${when}" "${CMAKE_COMMAND}" --build "${build}")
+  set(tree "${build}")
+  if(ARGC GREATER 1)
+    set(tree "${ARGV1}")
+  endif()
+  run("build ${when}" "${CMAKE_COMMAND}" --build "${tree}")
   if(NOT out MATCHES "ninja: no work to do")
     message(FATAL_ERROR "the build ${when} ran commands:\n${out}")
   endif()
@@ -57,13 +62,20 @@ run("configure" "${CMAKE_COMMAND}" -S "${app}" -B "${build}" -G Ninja
     "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_PREFIX_PATH=${prefix}")
 run("first build" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello from the package!")
+# Ninja reads the step's dependency file only when it names the step's first output; one
+# it did not take would make it rerun the step on every build, which the next check sees.
+file(READ "${build}/greeter_messages.d" rule)
+if(NOT rule MATCHES "^[^:]*greeter_messages\\.stamp:.*/app/messages\\.csv")
+  message(FATAL_ERROR "the step's dependency file does not name the stamp and the sheet:\n${rule}")
+endif()
 expect_no_work("with nothing changed")
 
-# A newer sheet with the same content: the conversion runs, and nothing else needs to.
+# A newer sheet with the same content: the conversion runs, and since its outputs stay as
+# they were, nothing is compiled again.
 file(TOUCH "${app}/messages.csv")
 run("build after touching the sheet" "${CMAKE_COMMAND}" --build "${build}")
-if(NOT out MATCHES "Converting the messages of messages.csv")
-  message(FATAL_ERROR "touching the sheet did not rerun the conversion:\n${out}")
+if(NOT out MATCHES "Converting the messages of messages.csv" OR out MATCHES "Building|Linking")
+  message(FATAL_ERROR "touching the sheet did not rerun the conversion alone:\n${out}")
 endif()
 expect_no_work("after the conversion")
 
@@ -72,3 +84,21 @@ file(WRITE "${app}/messages.csv" "id,en\r\nGREETING,Hello again!\r\n")
 run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello again!")
 expect_no_work("after the change")
+
+# The names of every kind of output, worked out before the run: each file the tool wrote is
+# an output Ninja knows, and each output Ninja knows was written (it would rerun a step whose
+# listed output is missing on every build).
+run("configure names" "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/names" -B "${names}"
+    -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DCMAKE_PREFIX_PATH=${prefix}")
+run("build names" "${CMAKE_COMMAND}" --build "${names}")
+foreach(file names_messages/msg_id.inc names_messages/msg_en.inc "names_messages/msg_日本 \"jp\".inc"
+             replaced/ids.h replaced/tables.h "indexed files/sub/game.bin"
+             "indexed files/sub/game_id_hash.inc" "indexed files/sub/game_lang_hash.inc")
+  if(NOT EXISTS "${names}/${file}")
+    message(FATAL_ERROR "no ${file} in the build tree of names")
+  endif()
+  # Listed as an output of the step, so that Ninja restats and cleans it.
+  run("ninja -t query ${file}" "${NINJA}" -C "${names}" -t query "${file}")
+endforeach()
+expect_no_work("of names" "${names}")

@@ -49,5 +49,50 @@ TEST(ShiftJisTable, EveryRowIsReachableAndWellFormed) {
   EXPECT_EQ(codes.size(), 6879u);
 }
 
+// The table read the other way: every row comes back to its code point, and the bytes of a
+// sheet decode one character at a time.
+TEST(ShiftJisTable, DecodesEveryRowAndTheSingleBytes) {
+  size_t rows = 0;
+  for (uint32_t codePoint = 1; codePoint <= 0xFFFF; ++codePoint) {
+    const uint16_t code = shiftJisCode(codePoint);
+    if (code == 0) continue;
+    ++rows;
+    ASSERT_EQ(shiftJisCodePoint(code), codePoint) << std::hex << code;
+  }
+  EXPECT_EQ(rows, shiftJisTableSize());
+
+  struct Case {
+    std::string bytes;
+    int length;
+    uint32_t codePoint;
+  };
+  const Case cases[] = {
+      {"A", 1, 'A'},
+      {"\\", 1, '\\'},
+      {",", 1, ','},
+      {"\xB1", 1, 0xFF71},
+      {"\xA1", 1, 0xFF61},
+      {"\xDF", 1, 0xFF9F},
+      {"\x82\xA0", 2, 0x3042},
+      {"\x81\x5F", 2, 0x005C},
+      {"\xEA\xA4", 2, 0x7199},
+      // Bytes the table has no character for: an empty row, a byte that never leads, a
+      // lead byte at the end.
+      {"\x85\x40", 0, 0},
+      {"\x80", 0, 0},
+      {"\xA0", 0, 0},
+      {"\xFD", 0, 0},
+      {"\x82", 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t codePoint = 0;
+    const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    EXPECT_EQ(decodeShiftJis(data, data + c.bytes.size(), codePoint), c.length) << c.bytes;
+    if (c.length != 0) {
+      EXPECT_EQ(codePoint, c.codePoint) << c.bytes;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane

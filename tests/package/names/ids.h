@@ -1,0 +1,3 @@
+enum Id {
+    $ID_LIST$
+};
