@@ -167,6 +167,11 @@ bool OutputSet::commit() {
   for (size_t k = 0; k < outputs_.size(); ++k) {
     const Output& output = outputs_[k];
     if (output.superseded) continue;
+    // Only what was written and closed without error is put in place.
+    if (!output.closed) {
+      reportFailure(output);
+      return false;
+    }
     if (output.target.kind != FileKind::Missing) {
       for (const Input& input : inputs_) {
         if (input.found && input.stamp.id == output.target.stamp.id) {

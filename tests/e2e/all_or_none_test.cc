@@ -205,7 +205,6 @@ TEST(AllOrNone, ASignalDuringTheWriteLeavesTheEarlierOutputs) {
 }
 
 TEST(AllOrNone, ASheetChangedDuringTheRunFailsIt) {
-  if (onWindows()) GTEST_SKIP() << "the sheet is changed at a moment that only a native run shows";
   const std::string sheet = largeSheet();
   std::string other = sheet;
   other[20] = 'X';
@@ -235,9 +234,8 @@ TEST(AllOrNone, ASheetChangedDuringTheRunFailsIt) {
           0);
       if (!changed) continue;
       EXPECT_EQ(run.status, 1);
-      EXPECT_EQ(run.err,
-                "Error: Failed to read CSV file: messages.csv\n"
-                "Error: The sheet changed while it was read.\n");
+      EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: messages.csv\n"
+                            "Error: The sheet changed while it was read.\n"));
       State after = state(box);
       for (State* s : {&before, &after}) {
         s->bytes.erase("messages.csv");
@@ -341,6 +339,9 @@ TEST(AllOrNone, NoOutputIsAnInputOrAnotherOutput) {
 }
 
 TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not start under an address-space limit";
+#endif
   if (onWindows()) GTEST_SKIP() << "/dev/zero and address-space limits are POSIX";
   Sandbox box;
   box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");
@@ -355,6 +356,9 @@ TEST(AllOrNone, ADeviceToReplaceIsRefusedEvenWithLittleMemory) {
 }
 
 TEST(AllOrNone, RunningOutOfMemoryInTheReplacePassIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer does not start under an address-space limit";
+#endif
   if (onWindows()) GTEST_SKIP() << "address-space limits are POSIX";
   Sandbox box;
   box.write("messages.csv", "id,en\r\nHELLO,Hi\r\n");

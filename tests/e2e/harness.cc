@@ -237,9 +237,11 @@ Run Sandbox::run(const std::vector<std::string>& args, const std::vector<std::st
 
 Run Sandbox::runAndSignal(const std::vector<std::string>& args, const std::function<bool()>& ready,
                           int signalNumber) const {
-  std::vector<std::string> argv = {executable().string()};
+  std::vector<std::string> argv = runnerWords();
+  const bool underRunner = !argv.empty();
+  argv.push_back(executable().string());
   argv.insert(argv.end(), args.begin(), args.end());
-  return execute(argv, childEnvironment({}, false), 0, &ready, signalNumber);
+  return execute(argv, childEnvironment({}, underRunner), 0, &ready, signalNumber);
 }
 
 Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> environment,
@@ -318,7 +320,7 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
     if (outOpen) outOpen = drain(outPipe[0], result.out);
     if (errOpen) errOpen = drain(errPipe[0], result.err);
     if (!signalled && (*ready)()) {
-      kill(child, signalNumber);
+      if (signalNumber != 0) kill(child, signalNumber);
       signalled = true;
     }
     const pid_t done = waitpid(child, &waitStatus, WNOHANG);

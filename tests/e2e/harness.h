@@ -59,8 +59,9 @@ class Sandbox {
   // hang, such as one given a pipe to read.
   void limitTime(int seconds) { timeLimit_ = seconds; }
 
-  // Runs the tool like run(), and sends it `signal` as soon as `ready` (asked every
-  // millisecond or so while it runs) returns true. POSIX builds only.
+  // Runs the tool like run(), and sends it `signal` (unless 0) as soon as `ready` (asked
+  // every millisecond or so while it runs) returns true. Signals reach POSIX builds only: a
+  // runner would take them for itself.
   Run runAndSignal(const std::vector<std::string>& args, const std::function<bool()>& ready,
                    int signal) const;
 
