@@ -1,8 +1,7 @@
 // The checks run over the parsed sheet in two passes. The names (the header and the
-// identifiers) hold every error, so a run may check them before it builds anything (the
-// binary output does) and the texts, which can only warn, beside building its outputs;
-// outputs are put in place only once a run has succeeded, so a run that checks everything
-// beside its writing (the source output) still writes nothing when it finds an error.
+// identifiers) hold every error, so they are checked before any output is built and a run
+// with an error writes nothing. The texts can only warn, so a run that goes on checks them
+// beside building its outputs, and a strict run or a check waits for them.
 //
 // The passes read every identifier once per row and every text once per cell. A text is
 // looked at beyond a search for its first "{" only when it has one; its placeholders are

@@ -65,14 +65,15 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
     return false;
   }
   warnAboutHeader(table, options.inputFile);
-  // A strict run and a check show every finding before anything is written. Any other run
-  // checks the sheet beside writing its files: those are put in place only once the run
-  // has succeeded, so an error found meanwhile still leaves every earlier file as it was.
+  // The sheet's errors all lie in its names, which are checked first: a run that stops
+  // (or only checks) shows every finding before anything is written. A run that goes on
+  // checks the texts, which can only warn, beside writing the files.
   SheetChecks checks;
   const SheetCheckSettings settings{true, options.strict, options.replaceFiles.empty()};
   try {
-    if (options.strict || options.checkOnly) {
-      checks.run(table, settings);
+    checks.checkNames(table, settings);
+    if (checks.errorCount() > 0 || options.strict || options.checkOnly) {
+      checks.checkTexts(table, settings);
       checks.print(options.inputFile, table);
       if (options.checkOnly) {
         const bool replaced = parseFilesToReplace(*this, options.replaceFiles, false, true, false);
@@ -81,7 +82,7 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
         printCheckSummary(errors, checks.warningCount());
         return errors == 0 && checks.warningCount() == 0;
       }
-      if (checks.warningCount() > 0) {
+      if (options.strict && checks.warningCount() > 0) {
         printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
       }
       if (checks.errorCount() > 0 || checks.warningCount() > 0) return false;
@@ -90,18 +91,19 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
     printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
     return false;
   }
-  BackgroundTask sheetChecks;
-  const bool checked = options.strict;
-  if (!checked) sheetChecks.start([&] { checks.run(table, settings); });
+  BackgroundTask textChecks;
+  const bool textsChecked = options.strict;
+  if (!textsChecked) textChecks.start([&] { checks.checkTexts(table, settings); });
   const bool written = writeOutputs(options, outputs);
   try {
-    sheetChecks.wait();
+    textChecks.wait();
   } catch (const std::bad_alloc&) {
     printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
     return false;
   }
-  if (!checked) checks.print(options.inputFile, table);
-  if (!written || checks.errorCount() > 0) return false;
+  if (!written) return false;
+  // The warnings come after the outputs' lines, as the texts were checked beside them.
+  if (!textsChecked) checks.print(options.inputFile, table);
   if (options.statistics) checks.printStatistics();
   return true;
 }
