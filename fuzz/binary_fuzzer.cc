@@ -1,8 +1,9 @@
 // The whole binary generation from random sheet bytes, into a scratch directory.
 //
 // Invariants, beyond running clean under the sanitizers:
-// - the run succeeds exactly when the sheet parses and no two identifiers share a hash, and
-//   a failed run leaves no file behind;
+// - the run succeeds exactly when the sheet parses, no two identifiers share a hash, no
+//   language name is given twice and no name holds a control character, and a failed run
+//   leaves no file behind;
 // - the binary file has the size its counts give, its seed and tags, the language hashes
 //   in column order and the identifier hashes ascending;
 // - every identifier of the sheet is found by its hash, and at the offset its row and each
@@ -16,6 +17,7 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
+#include "outputs/output_set.h"
 #include "fuzz_support.h"
 
 using namespace korvane;
@@ -98,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool parsed = fuzz::parseSheetBytes(sheet, data, size, bomFound);
   std::vector<Name> languages;
   std::vector<Name> identifiers;
-  bool unique = true;
+  bool accepted = true;
   if (parsed) {
     for (int32_t column = 1; column < sheet.columnCount; ++column) {
       const std::string_view name = sheet.cell(0, column);
@@ -111,18 +113,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (name.empty() || name[0] == '#') continue;
       identifiers.push_back({std::string(name), hashName(name, kFixedHashSeed), row});
     }
+    // Names that would change the structure of the include files fail the run, and so does
+    // a language given twice, which its hash could never reach.
+    const auto control = [](std::string_view name) {
+      return std::any_of(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+      });
+    };
+    for (size_t i = 0; i < languages.size(); ++i) {
+      if (control(languages[i].name)) accepted = false;
+      for (size_t j = 0; j < i; ++j) {
+        if (languages[j].name == languages[i].name) accepted = false;
+      }
+    }
+    for (const Name& identifier : identifiers) {
+      if (control(identifier.name)) accepted = false;
+    }
     std::vector<uint32_t> hashes;
     for (const Name& identifier : identifiers) hashes.push_back(identifier.hash);
     std::sort(hashes.begin(), hashes.end());
-    unique = std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end();
+    if (std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end()) accepted = false;
   }
 
   Options options;
   options.inputFile = sheetPath;
   options.outputDirectory = outDirectory;
-  BinaryGenerator generator;
-  const bool generated = generator.generate(options);
-  fuzz::check(generated == (parsed && unique),
+  bool generated = false;
+  {
+    // The set removes what it did not put in place as it goes, before the files are counted.
+    BinaryGenerator generator;
+    OutputSet outputs;
+    generated = generator.generate(options, outputs) && outputs.commit();
+  }
+  fuzz::check(generated == (parsed && accepted),
               "the run's result does not follow the sheet and its hashes");
   const bool anyOutput = !std::filesystem::is_empty(outDirectory);
   if (!generated) {

@@ -18,6 +18,7 @@
 
 #include "binary/binary_generator.h"
 #include "fuzz_support.h"
+#include "outputs/output_set.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 #include "source/source_generator.h"
@@ -99,7 +100,13 @@ void runPass(TextReplaceCommandProcessor& processor, bool isBinary,
   TextReplacer replacer(processor);
   replacer.isBinary = isBinary;
   replacer.isSource = !isBinary;
-  const bool passed = replacer.execute(outDirectory, inputFile);
+  bool passed = false;
+  {
+    // The set removes what it did not put in place as it goes, before the files are listed.
+    OutputSet outputs;
+    outputs.addInput(InputRole::FileToReplace, inputFile);
+    passed = replacer.execute(outputs, outDirectory, inputFile) && outputs.commit();
+  }
   fuzz::check(fuzz::readFileOrDie(inputFile) == content, "the file to replace was changed");
 
   std::set<std::filesystem::path> expected{inputFile};

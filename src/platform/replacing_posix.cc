@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/replacing.h"
+#include "platform/temporary_names.h"
 
 namespace korvane {
 
@@ -39,21 +40,12 @@ FileStamp stampOf(const struct stat& st) {
   return stamp;
 }
 
-// The noted temporary names. Their text is appended to one static store and never moved or
-// reused, and a slot holds a pointer into it or null, so the handler reads only whole names
-// however it interrupts a thread that notes or forgets one.
-constexpr size_t kNameSlots = 4096;
-constexpr size_t kNameStore = size_t{1} << 20;
-char nameStore[kNameStore];
-std::atomic<size_t> nameStoreUsed{0};
-std::atomic<const char*> nameSlots[kNameSlots];
+// The noted temporary names, which the signal handler removes.
+TemporaryNames<char> temporaryNames;
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void removeTemporaryFiles(int signal) {
-  for (std::atomic<const char*>& slot : nameSlots) {
-    const char* name = slot.load();
-    if (name != nullptr) unlink(name);
-  }
+  temporaryNames.forEach([](const char* name) { unlink(name); });
   // Then the signal's own ending: its default action, taken as the handler returns.
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -155,26 +147,11 @@ bool removeFile(const std::filesystem::path& path) {
 bool holdTemporaryName(const std::filesystem::path& path) {
   std::call_once(handlersInstalled, installHandlers);
   const std::string& text = path.native();
-  const size_t size = text.size() + 1;
-  const size_t at = nameStoreUsed.fetch_add(size);
-  if (at + size > kNameStore || at + size < at) return false;
-  std::memcpy(nameStore + at, text.c_str(), size);
-  for (std::atomic<const char*>& slot : nameSlots) {
-    const char* expected = nullptr;
-    if (slot.compare_exchange_strong(expected, nameStore + at)) return true;
-  }
-  return false;
+  return temporaryNames.hold(text.c_str(), text.size());
 }
 
 void releaseTemporaryName(const std::filesystem::path& path) {
-  const char* text = path.c_str();
-  for (std::atomic<const char*>& slot : nameSlots) {
-    const char* name = slot.load();
-    if (name != nullptr && std::strcmp(name, text) == 0) {
-      slot.store(nullptr);
-      return;
-    }
-  }
+  temporaryNames.release(path.c_str(), path.native().size());
 }
 
 void holdSignals(bool on) {

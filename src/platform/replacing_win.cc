@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/replacing.h"
+#include "platform/temporary_names.h"
 
 namespace korvane {
 
@@ -88,19 +89,12 @@ FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return stamp;
 }
 
-// The noted temporary names, in static memory that is never moved or reused.
-constexpr size_t kNameSlots = 4096;
-constexpr size_t kNameStore = size_t{1} << 19;
-wchar_t nameStore[kNameStore];
-std::atomic<size_t> nameStoreUsed{0};
-std::atomic<const wchar_t*> nameSlots[kNameSlots];
+// The noted temporary names, which the console handler removes.
+TemporaryNames<wchar_t> temporaryNames;
 
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
-    for (std::atomic<const wchar_t*>& slot : nameSlots) {
-      const wchar_t* name = slot.load();
-      if (name != nullptr) DeleteFileW(name);
-    }
+    temporaryNames.forEach([](const wchar_t* name) { DeleteFileW(name); });
   }
   return FALSE;  // the next handler, in the end the system's, ends the process
 }
@@ -177,26 +171,11 @@ bool removeFile(const std::filesystem::path& path) {
 bool holdTemporaryName(const std::filesystem::path& path) {
   std::call_once(handlerInstalled, [] { SetConsoleCtrlHandler(removeTemporaryFiles, TRUE); });
   const std::wstring& text = path.native();
-  const size_t size = text.size() + 1;
-  const size_t at = nameStoreUsed.fetch_add(size);
-  if (at + size > kNameStore || at + size < at) return false;
-  std::memcpy(nameStore + at, text.c_str(), size * sizeof(wchar_t));
-  for (std::atomic<const wchar_t*>& slot : nameSlots) {
-    const wchar_t* expected = nullptr;
-    if (slot.compare_exchange_strong(expected, nameStore + at)) return true;
-  }
-  return false;
+  return temporaryNames.hold(text.c_str(), text.size());
 }
 
 void releaseTemporaryName(const std::filesystem::path& path) {
-  const wchar_t* text = path.c_str();
-  for (std::atomic<const wchar_t*>& slot : nameSlots) {
-    const wchar_t* name = slot.load();
-    if (name != nullptr && std::wcscmp(name, text) == 0) {
-      slot.store(nullptr);
-      return;
-    }
-  }
+  temporaryNames.release(path.c_str(), path.native().size());
 }
 
 // The console's handler runs on a thread of its own; there is nothing to hold back.
