@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 #include <utility>
 
 #include "console/messages.h"
@@ -172,18 +173,6 @@ std::string shownArguments(std::string_view text) {
 }
 
 // File names fold ASCII capitals only, as the source output's table names do.
-bool equalFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string lowerCased(std::string_view name) {
   std::string lower(name);
   for (char& c : lower) {
@@ -312,22 +301,23 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   // The header: each language once, and the pairs that would meet in one file or hash.
   const size_t ranges = rangesOf(table);
   std::vector<Collector> parts(ranges + 1, Collector(columns_));
-  std::vector<int32_t> languages;
+  // Each name is looked up among the earlier ones by its key (the name, or the file name it
+  // gives), so a header of many thousand languages costs no comparison of every pair; the
+  // first column of a key is the earlier one a later column meets.
+  const bool compared = !settings.sourceOutput || settings.tableFiles;
+  std::unordered_map<std::string, int32_t> firstOfKey;
   for (int32_t column = 1; column < table.columnCount; ++column) {
     const std::string_view name = table.cell(0, column);
     if (name.empty()) continue;
     checkName(name, 0, column, !settings.sourceOutput, settings.sourceOutput, parts[0]);
-    for (int32_t earlier : languages) {
-      const std::string_view other = table.cell(0, earlier);
-      const bool meet =
-          settings.sourceOutput ? settings.tableFiles && equalFolded(name, other) : name == other;
-      if (meet) {
+    if (compared) {
+      const auto [it, added] =
+          firstOfKey.emplace(settings.sourceOutput ? lowerCased(name) : std::string(name), column);
+      if (!added) {
         parts[0].add(settings.sourceOutput ? FindingKind::SameTableFile : FindingKind::SameLanguage,
-                     0, column, static_cast<uint32_t>(earlier));
-        break;
+                     0, column, static_cast<uint32_t>(it->second));
       }
     }
-    languages.push_back(column);
     statistics.push_back({column, std::string(name), 0, 0});
   }
 
