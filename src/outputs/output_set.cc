@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "console/messages.h"
@@ -123,14 +125,6 @@ void OutputSet::reportFailure(const Output& output) {
   printError(getMessage(output.failure, {argString(output.argument)}));
 }
 
-bool OutputSet::sameTarget(const Output& a, const Output& b) {
-  const bool aExists = a.target.kind != FileKind::Missing;
-  const bool bExists = b.target.kind != FileKind::Missing;
-  if (aExists && bExists) return a.target.stamp.id == b.target.stamp.id;
-  if (aExists != bExists) return false;
-  return a.key == b.key;
-}
-
 void OutputSet::dropTemporary(Output& output) {
   if (output.temporary.empty() || output.placed) return;
   removeFile(output.temporary);
@@ -154,16 +148,17 @@ bool OutputSet::commit() {
 
   // A later output of the same kind under the very same name takes the earlier one's
   // place (two language columns whose names fold to one file): the later one is left.
-  for (size_t k = 0; k < outputs_.size(); ++k) {
-    for (size_t j = k + 1; j < outputs_.size(); ++j) {
-      if (outputs_[j].failure == outputs_[k].failure && outputs_[j].key == outputs_[k].key) {
-        outputs_[k].superseded = true;
-        dropTemporary(outputs_[k]);
-        break;
-      }
+  // A run may write hundreds of thousands of tables, so outputs are paired by lookup.
+  std::set<std::pair<int, std::filesystem::path::string_type>> later;
+  for (size_t k = outputs_.size(); k-- > 0;) {
+    if (!later.emplace(outputs_[k].failure, outputs_[k].key.native()).second) {
+      outputs_[k].superseded = true;
+      dropTemporary(outputs_[k]);
     }
   }
 
+  std::map<std::pair<uint64_t, uint64_t>, size_t> existingTargets;
+  std::map<std::filesystem::path::string_type, size_t> missingTargets;
   for (size_t k = 0; k < outputs_.size(); ++k) {
     const Output& output = outputs_[k];
     if (output.superseded) continue;
@@ -181,12 +176,20 @@ bool OutputSet::commit() {
         }
       }
     }
-    for (size_t j = 0; j < k; ++j) {
-      if (!outputs_[j].superseded && sameTarget(outputs_[j], output)) {
-        reportFailure(output);
-        printError(getMessage(kMsgIsAnotherOutput, {argString(pathToUtf8(outputs_[j].path))}));
-        return false;
-      }
+    // The first earlier output that is the same file: by identity when the file exists, by
+    // its path when it is still to be made.
+    size_t first = k;
+    if (output.target.kind != FileKind::Missing) {
+      const FileId& id = output.target.stamp.id;
+      first = existingTargets.emplace(std::make_pair(id.device, id.index), k).first->second;
+    } else {
+      first = missingTargets.emplace(output.key.native(), k).first->second;
+    }
+    if (first != k) {
+      reportFailure(output);
+      const Output& other = outputs_[first];
+      printError(getMessage(kMsgIsAnotherOutput, {argString(pathToUtf8(other.path))}));
+      return false;
     }
   }
 

@@ -74,8 +74,6 @@ class OutputSet {
   };
   // Prints the output's own failure message.
   static void reportFailure(const Output& output);
-  // Whether two outputs end up in one file.
-  static bool sameTarget(const Output& a, const Output& b);
   // Removes an output's temporary file, if any.
   static void dropTemporary(Output& output);
 
