@@ -137,6 +137,15 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     pieceReady.notify_all();
     bufferFree.notify_all();
   };
+  // Gathers a piece into its buffer; running out of memory wakes everyone before it goes on.
+  auto gatherOrFail = [&](size_t piece) {
+    try {
+      gather(piece, ring[piece % ring.size()]);
+    } catch (...) {
+      fail();
+      throw;
+    }
+  };
   auto gatherNext = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     if (claimed == pieces || failed) return false;
@@ -148,12 +157,7 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     }
     if (failed) return false;
     lock.unlock();
-    try {
-      gather(piece, ring[piece % ring.size()]);
-    } catch (...) {
-      fail();
-      throw;
-    }
+    gatherOrFail(piece);
     lock.lock();
     ready[piece] = 1;
     const bool wake = writerWaits && piece == written;
@@ -169,12 +173,7 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
           // Nobody has it yet, and its buffer is free, as every piece before it is written.
           claimed++;
           lock.unlock();
-          try {
-            gather(piece, ring[piece % ring.size()]);
-          } catch (...) {
-            fail();
-            throw;
-          }
+          gatherOrFail(piece);
           lock.lock();
           ready[piece] = 1;
           break;
