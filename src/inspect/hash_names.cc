@@ -1,6 +1,7 @@
 #include "inspect/hash_names.h"
 
 #include "binary/hash.h"
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "inspect/inspect_messages.h"
 #include "platform/file.h"
@@ -65,12 +66,14 @@ bool HashNames::load(const std::filesystem::path& path, uint32_t seed) {
   // also inside a name.
   File file;
   std::string text;
+  clearLastFileError();
   if (openFile(file, path, "r")) {
     char chunk[1 << 14];
     for (size_t n; (n = file.read(chunk, sizeof chunk)) > 0;) text.append(chunk, n);
   }
   if (!file.isOpen() || file.readFailed()) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownPath)}));
+    printFileError(path, lastFileError());
     return false;
   }
   std::vector<NamedHash> entries;

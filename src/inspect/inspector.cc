@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "binary/binary_generator.h"
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "console/version.h"
 #include "inspect/hash_names.h"
@@ -68,20 +69,26 @@ bool writeSheetFile(const MessageFile& file, const SheetSources& sources,
   printInfo(getInspectMessage(kInspectOutputSheet, {argString(shownPath)}));
   // Binary mode: the record ends are CR LF and the texts' own line breaks LF, as they are.
   File out;
+  clearLastFileError();
   bool written = openFile(out, path, "wb");
   if (written) {
     writeSheet(file, sources, [&out](std::string_view block) { out.write(block); });
     written = out.close();
   }
-  if (!written) printError(getMessage(kMsgWriteFileFailed, {argString(shownPath)}));
+  if (!written) {
+    printError(getMessage(kMsgWriteFileFailed, {argString(shownPath)}));
+    printFileError(path, lastFileError());
+  }
   return written;
 }
 
 int inspect(const InspectOptions& options) {
   const std::string shownPath = pathToUtf8(options.binaryFile);
   std::vector<unsigned char> image;
+  clearLastFileError();
   if (!readWholeFile(options.binaryFile, image)) {
     printError(getMessage(kMsgReadFileFailed, {argString(shownPath)}));
+    printFileError(options.binaryFile, lastFileError());
     return 1;
   }
   MessageFile file;

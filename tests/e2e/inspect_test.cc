@@ -322,7 +322,8 @@ TEST(Inspector, IncludeFiles) {
   EXPECT_EQ(run.err, nl("Error: Not a hash list include file: notalist.inc\n"));
   run = inspect(box, {"msg.bin", "--ids", "missing.inc"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, nl("Error: Failed to read file: missing.inc\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to read file: missing.inc\n"
+                        "Error: missing.inc: no such file or directory\n"));
 }
 
 TEST(Inspector, CommandLine) {
@@ -344,7 +345,8 @@ TEST(Inspector, CommandLine) {
       {{"a.bin", "--csv"}, "Parameters is missing: --csv"},
       {{"a.bin", "b.bin"}, "Multiple input files are specified."},
       {{"--check"}, "Input file is not specified."},
-      {{"missing.bin"}, "Failed to read file: missing.bin"},
+      {{"missing.bin"},
+       "Failed to read file: missing.bin\nError: missing.bin: no such file or directory"},
   };
   for (const auto& c : kErrors) {
     run = inspect(box, c.args);
@@ -357,7 +359,8 @@ TEST(Inspector, CommandLine) {
   convert(box, {"sheet.csv"});
   run = inspect(box, {"msg.bin", "--csv", "nowhere/out.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, nl("Error: Failed to write file: nowhere/out.csv\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to write file: nowhere/out.csv\n"
+                        "Error: nowhere/out.csv: no such file or directory\n"));
 }
 
 // Random sheets through both executables: every piece a text may hold, with and without a

@@ -87,7 +87,8 @@ TEST(HashNames, KeepsNamesThatGiveTheirHashesWithTheSeed) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(names.load(dir.dir() / "missing.inc", 0xA3F6C23E));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: Failed to read file: " + (dir.dir() / "missing.inc").string() + "\n");
+            "Error: Failed to read file: " + (dir.dir() / "missing.inc").string() + "\nError: " +
+                (dir.dir() / "missing.inc").string() + ": no such file or directory\n");
 }
 
 }  // namespace
