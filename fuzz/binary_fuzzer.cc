@@ -17,8 +17,8 @@
 
 #include "binary/binary_generator.h"
 #include "binary/hash.h"
-#include "outputs/output_set.h"
 #include "fuzz_support.h"
+#include "outputs/output_set.h"
 
 using namespace korvane;
 
@@ -116,9 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Names that would change the structure of the include files fail the run, and so does
     // a language given twice, which its hash could never reach.
     const auto control = [](std::string_view name) {
-      return std::any_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-      });
+      return std::any_of(name.begin(), name.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     };
     for (size_t i = 0; i < languages.size(); ++i) {
       if (control(languages[i].name)) accepted = false;

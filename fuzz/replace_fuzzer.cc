@@ -112,8 +112,8 @@ void runPass(TextReplaceCommandProcessor& processor, bool isBinary,
   std::set<std::filesystem::path> expected{inputFile};
   std::filesystem::path output;
   if (passed) {
-    output = joinPath(outDirectory, replacer.outputName.empty() ? inputFile.filename()
-                                                                : replacer.outputName);
+    output = joinPath(outDirectory,
+                      replacer.outputName.empty() ? inputFile.filename() : replacer.outputName);
     if (output.lexically_normal() == inputFile.lexically_normal()) output += ".replaced";
     expected.insert(output);
   }

@@ -312,8 +312,8 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
     if (name.empty()) continue;
     checkName(name, 0, column, !settings.sourceOutput, settings.sourceOutput, parts[0]);
     if (compare) {
-      const auto found = firstOfKey.emplace(
-          settings.sourceOutput ? lowerCased(name) : std::string(name), column);
+      const auto found =
+          firstOfKey.emplace(settings.sourceOutput ? lowerCased(name) : std::string(name), column);
       if (!found.second) {
         parts[0].add(settings.sourceOutput ? FindingKind::SameTableFile : FindingKind::SameLanguage,
                      0, column, static_cast<uint32_t>(found.first->second));
