@@ -49,7 +49,12 @@ std::atomic<size_t> nameStoreUsed{0};
 std::atomic<const char*> nameSlots[kNameSlots];
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void removeTemporaryFiles(int signal) {
+// While the outputs are renamed a signal is only noted, on whichever thread it arrives (the
+// run's pool threads take signals too), and acted on once the renames are done.
+std::atomic<bool> deferring{false};
+std::atomic<int> deferredSignal{0};
+
+void endBySignal(int signal) {
   for (std::atomic<const char*>& slot : nameSlots) {
     const char* name = slot.load();
     if (name != nullptr) unlink(name);
@@ -61,6 +66,14 @@ extern "C" void removeTemporaryFiles(int signal) {
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
   raise(signal);
+}
+
+extern "C" void removeTemporaryFiles(int signal) {
+  if (deferring.load()) {
+    deferredSignal.store(signal);
+    return;
+  }
+  endBySignal(signal);
 }
 
 void installHandlers() {
@@ -178,10 +191,18 @@ void releaseTemporaryName(const std::filesystem::path& path) {
 }
 
 void holdSignals(bool on) {
+  deferring.store(on);
+  if (on) return;
+  const int signal = deferredSignal.exchange(0);
+  if (signal == 0) return;
+  // As the handler would have done: with its own signals held, so that another one that
+  // comes meanwhile waits for this ending.
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kCleanedSignals) sigaddset(&set, signal);
-  pthread_sigmask(on ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+  for (int other : kCleanedSignals) sigaddset(&set, other);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  endBySignal(signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,

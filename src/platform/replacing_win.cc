@@ -95,8 +95,13 @@ wchar_t nameStore[kNameStore];
 std::atomic<size_t> nameStoreUsed{0};
 std::atomic<const wchar_t*> nameSlots[kNameSlots];
 
+// While the outputs are renamed the handler waits, so that the run ends either before any
+// output is in place or after all are.
+std::atomic<bool> deferring{false};
+
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    while (deferring.load()) Sleep(1);
     for (std::atomic<const wchar_t*>& slot : nameSlots) {
       const wchar_t* name = slot.load();
       if (name != nullptr) DeleteFileW(name);
@@ -199,7 +204,6 @@ void releaseTemporaryName(const std::filesystem::path& path) {
   }
 }
 
-// The console's handler runs on a thread of its own; there is nothing to hold back.
-void holdSignals(bool) {}
+void holdSignals(bool on) { deferring.store(on); }
 
 }  // namespace korvane
