@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The conversion benchmark: builds the tool, generates a sheet of 200,000 identifiers by 8
-# languages, and times the default run and the source output against `cat` of the same
-# sheet (the floor: reading the input and writing as many bytes). Best of three runs each.
-# Usage: bench/run.sh [IDENTIFIERS [LANGUAGES]]
+# The conversion benchmark: builds the tool, generates its sheets and prints, for every run
+# and shape, the wall time and its ratio to `cp SHEET OUT` (the same bytes read and written
+# once, the floor a user compares with), on every processor the process may use and then
+# under taskset to two of them, with the peak memory as a multiple of the sheet's size.
+#
+# Each run is paired with a cp of the same sheet just before it, and the pairs are taken in
+# turn, so that a machine busy with other work slows both alike; the ratio shown is the
+# median over the pairs, and the time the median of the run's own times.
+#
+# Usage: bench/run.sh [RUNS]   (RUNS pairs per row, 5 by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
-ids=${1:-200000}
-langs=${2:-8}
+runs=${1:-5}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
   -DKORVANE_BENCHMARKS=ON >/dev/null
@@ -15,32 +20,63 @@ cmake --build "$build" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sheet="$work/sheet.csv"
-"$build/make_sheet" "$sheet" "$ids" "$langs"
-size=$(stat -c %s "$sheet")
-mkdir -p "$work/bin" "$work/src"
+tool="$build/qel-korvane"
+measure="$build/measure"
+mkdir -p "$work/out"
 
-best() {  # best wall time and its peak memory over three runs of a command
-  local best_t="" best_m=""
-  for _ in 1 2 3; do
-    read -r t m < <("$build/measure" "$@" 2>/dev/null | tail -n 1)
-    if [ -z "$best_t" ] || awk "BEGIN{exit !($t < $best_t)}"; then best_t=$t; best_m=$m; fi
+"$build/make_sheet" "$work/sheet.csv" 200000 8
+"$build/make_metrics" "$work/sheet.csv" "$work/font.bin"
+"$build/make_sheet" "$work/short.csv" 1000000 8 5
+"$build/make_sheet" "$work/tall.csv" 2000000 1
+cat "$work"/*.csv >/dev/null  # warm the page cache
+
+# The processors the process may use, and the first two of them for the two-core rows.
+all=$(taskset -pc $$ | sed 's/.*: //')
+two=$(tr ',' '\n' <<<"$all" | awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c}' |
+  head -n 2 | paste -sd, -)
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# pairs SHEET PREFIX... -- TOOL-ARGS...: "seconds ratio peak-KiB" over the pairs.
+pairs() {
+  local sheet=$1
+  shift
+  local prefix=()
+  while [ "$1" != "--" ]; do prefix+=("$1"); shift; done
+  shift
+  local times=() ratios=() peaks=() c t m
+  for ((i = 0; i < runs; ++i)); do
+    read -r c _ < <("${prefix[@]}" "$measure" cp "$sheet" "$work/copy.csv")
+    rm -rf "$work/out" && mkdir "$work/out"  # every output is written, none found unchanged
+    read -r t m < <("${prefix[@]}" "$measure" "$tool" "$@" 2>/dev/null | tail -n 1)
+    times+=("$t")
+    ratios+=("$(awk -v t="$t" -v c="$c" 'BEGIN {print t / c}')")
+    peaks+=("$m")
   done
-  echo "$best_t $best_m"
+  echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${ratios[@]}" | median)" \
+    "$(printf '%s\n' "${peaks[@]}" | sort -g | tail -n 1)"
 }
 
-cat "$sheet" >/dev/null  # warm the page cache
-read -r cat_t cat_m < <(best sh -c "cat '$sheet' > '$work/copy.csv'")
-read -r bin_t bin_m < <(best "$build/qel-korvane" -o "$work/bin" "$sheet")
-read -r src_t src_m < <(best "$build/qel-korvane" -s -o "$work/src" "$sheet")
-
-mb=$(awk "BEGIN{print $size / 1e6}")
-report() {  # name seconds peak-KiB
-  awk -v n="$1" -v t="$2" -v m="$3" -v mb="$mb" -v cat="$cat_t" -v size="$size" 'BEGIN{
-    printf "%-14s %8.3f s %9.1f MB/s %8.1f x cat %9.1f MB peak %5.2f x sheet\n",
-      n, t, mb / t, t / cat, m / 1024, m * 1024 / size }'
+cpus=$(nproc)
+printf '%-50s %22s %22s %12s\n' "run (sheet size)" "$cpus CPUs: time, x cp" \
+  "2 CPUs: time, x cp" "peak/sheet"
+row() {  # NAME SHEET TOOL-ARGS...
+  local name=$1 sheet=$2
+  shift 2
+  local size
+  size=$(stat -c %s "$sheet")
+  read -r t1 r1 m1 < <(pairs "$sheet" -- "$@")
+  read -r t2 r2 m2 < <(pairs "$sheet" taskset -c "$two" -- "$@")
+  local peak=$m1
+  [ "$m2" -gt "$peak" ] && peak=$m2
+  awk -v n="$name" -v mb="$(awk -v s="$size" 'BEGIN {printf "%.0f", s / 1e6}')" \
+    -v t1="$t1" -v r1="$r1" -v t2="$t2" -v r2="$r2" -v m="$peak" -v s="$size" 'BEGIN {
+      printf "%-50s %12.3f s %6.2fx %12.3f s %6.2fx %11.2f\n",
+        n " (" mb " MB)", t1, r1, t2, r2, m * 1024 / s }'
 }
-echo "sheet: $ids identifiers x $langs languages, $mb MB"
-report "cat" "$cat_t" "$cat_m"
-report "binary output" "$bin_t" "$bin_m"
-report "source output" "$src_t" "$src_m"
+row "binary (default)" "$work/sheet.csv" -o "$work/out" "$work/sheet.csv"
+row "source (-s)" "$work/sheet.csv" -s -o "$work/out" "$work/sheet.csv"
+row "indexed (-m)" "$work/sheet.csv" -m "$work/font.bin" -o "$work/out" "$work/sheet.csv"
+row "binary, 1,000,000 x 8 texts of 5 bytes" "$work/short.csv" -o "$work/out" "$work/short.csv"
+row "binary, 2,000,000 x 1" "$work/tall.csv" -o "$work/out" "$work/tall.csv"
+echo "processors: all = $all, two = $two; $runs pairs per row"

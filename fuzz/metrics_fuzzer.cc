@@ -248,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a failed pool changed the generator's pool");
     return 0;
   }
-  const std::vector<uint8_t>& pool = generator.messagePool;
+  const PoolBytes& pool = generator.messagePool;
   fuzz::check(generator.indexed && pool.size() % 2 == 0, "an indexed pool of odd size");
   auto unitAt = [&pool](uint64_t offset) {
     return static_cast<uint16_t>(pool[offset] | (pool[offset + 1] << 8));

@@ -15,15 +15,27 @@ namespace korvane {
 
 namespace {
 
-// Appends a 32-bit little-endian field to the file's own buffer.
-void writeU32(File& out, uint32_t value) {
-  uint8_t* p = out.room(4);
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-  out.commit(4);
+// Appends 32-bit little-endian fields, as many at a time as the file's buffer takes.
+void writeU32s(File& out, const uint32_t* values, size_t count) {
+  constexpr size_t kBatch = File::writeBufferSize() / 4;
+  while (count != 0) {
+    const size_t n = count < kBatch ? count : kBatch;
+    uint8_t* p = out.room(4 * n);
+    for (size_t k = 0; k < n; ++k, p += 4) {
+      const uint32_t value = values[k];
+      p[0] = static_cast<uint8_t>(value);
+      p[1] = static_cast<uint8_t>(value >> 8);
+      p[2] = static_cast<uint8_t>(value >> 16);
+      p[3] = static_cast<uint8_t>(value >> 24);
+    }
+    out.commit(4 * n);
+    values += n;
+    count -= n;
+  }
 }
+
+// Appends a 32-bit little-endian field to the file's own buffer.
+void writeU32(File& out, uint32_t value) { writeU32s(out, &value, 1); }
 
 }  // namespace
 
@@ -54,7 +66,7 @@ bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem:
   for (const HashedName& language : languages) writeU32(file, language.hash);
   for (const HashedName& identifier : identifiers) writeU32(file, identifier.hash);
   writeU32(file, static_cast<uint32_t>(4 * offsetCount));
-  for (uint32_t offset : offsetPool) writeU32(file, offset);
+  writeU32s(file, offsetPool.data(), offsetPool.size());
   writeU32(file, static_cast<uint32_t>(messagePoolSize));
   bool complete = false;
   try {

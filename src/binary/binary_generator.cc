@@ -147,12 +147,12 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     printCheckSummary(errors, checks.warningCount());
     return errors == 0 && checks.warningCount() == 0;
   }
-  // An indexed pool holds every text in its own form now, so the sheet, the largest thing
-  // left in memory, and the matrix can go; the plain pool is written from the sheet's texts.
+  // An indexed pool holds every text in its own form now, so neither the sheet nor the
+  // matrix is read again once the text checks are done; the plain pool is written from the
+  // sheet's texts.
   if (indexed) {
     if (!finishTextChecks()) return false;
-    std::vector<TextColumn>().swap(texts);
-    releaseSheet();
+    retireTexts();
   }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
@@ -164,10 +164,9 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
     return false;
   }
   // The offsets live on in the offset pool; neither the matrix nor the sheet is read
-  // again (the matrix goes first, so releasing the sheet has no views left to empty).
+  // again once the text checks are done.
   if (!finishTextChecks()) return false;
-  std::vector<TextColumn>().swap(texts);
-  releaseSheet();
+  retireTexts();
 
   if (options.replaceFiles.empty()) {
     const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");

@@ -67,6 +67,8 @@ struct FillLaterAllocator : std::allocator<T> {
 
 // One language's texts, one per identifier.
 using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
+// The bytes of an indexed pool, sized once and then filled in pieces side by side.
+using PoolBytes = std::vector<uint8_t, FillLaterAllocator<uint8_t>>;
 
 // Writes "<indent><name> = 0xHHHHHHHH,\n" for every entry, in table order: the lines of the
 // hash list include files and of their replace commands.
@@ -104,6 +106,11 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool buildIndexedMessagePool();
   // Drops the sheet the text views point into; the views become empty.
   void releaseSheet();
+  // Sets the text matrix and the sheet aside once no step reads them again: the sheet's
+  // bytes go, so that an output may be written over it, while the memory of the matrix and
+  // the cells is kept until the generator goes, which at the end of a run is the process's
+  // end, where it costs nothing.
+  void retireTexts();
   // Writes the message pool's bytes; false when they do not come to messagePoolSize (a
   // plain pool whose sheet was released).
   bool writeMessagePool(File& out) const;
@@ -132,7 +139,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool indexed = false;                 // the pool holds glyph codes
   // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
   // texts' own.
-  std::vector<uint8_t> messagePool;
+  PoolBytes messagePool;
   uint64_t messagePoolSize = 0;      // in bytes, of either form
   std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
 
@@ -146,6 +153,7 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The sheet the text views point into, held until the message pool is built; held by
   // pointer so that the views never depend on how the table moves.
   std::unique_ptr<CsvTable> sheet_;
+  std::vector<TextColumn> retiredTexts_;  // see retireTexts
   // A sheet that failed to load, held for the lines that say why.
   std::unique_ptr<CsvTable> unloadedSheet_;
   std::string sheetName_;  // the sheet's path as messages show it

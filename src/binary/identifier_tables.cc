@@ -1,6 +1,7 @@
 // The language table, the identifier table sorted by hash and the text matrix, built from
 // the sheet in one pass over its rows.
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -22,28 +23,49 @@ namespace {
 // that can describe is refused before its matrix is allocated.
 constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
 
-// Tables of a few ranges of this many identifiers are filled side by side, on up to this
-// many threads.
+// Tables of a few ranges of this many identifiers are filled side by side.
 constexpr size_t kRangeSize = size_t{1} << 15;
-constexpr size_t kFillThreads = 8;
 
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
 
 // Sorts by hash, three passes of eleven bits each over the low bits first; every pass keeps
 // the order of equal digits, so equal hashes stay in row order and a collision report
-// names the earlier row first.
+// names the earlier row first. A large table is sorted in parts side by side: each part
+// counts its digits, and the counts, summed bucket by bucket and part by part in turn, give
+// every part where its entries of each digit go, in the order one pass would put them.
 void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
-  std::vector<std::pair<uint32_t, int32_t>> scratch(entries.size());
+  const size_t n = entries.size();
+  size_t parts = n >= 2 * kRangeSize ? n / kRangeSize : 1;
+  if (parts > taskThreadCount()) parts = taskThreadCount();
+  std::vector<std::pair<uint32_t, int32_t>> scratch(n);
+  std::vector<size_t> start(parts * kBuckets);
   for (int shift = 0; shift < 32; shift += kBits) {
-    std::vector<size_t> start(kBuckets + 1, 0);
-    for (const auto& entry : entries) ++start[((entry.first >> shift) & (kBuckets - 1)) + 1];
-    for (size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-    for (const auto& entry : entries) {
-      scratch[start[(entry.first >> shift) & (kBuckets - 1)]++] = entry;
+    const std::pair<uint32_t, int32_t>* from = entries.data();
+    std::pair<uint32_t, int32_t>* to = scratch.data();
+    auto digit = [shift](const std::pair<uint32_t, int32_t>& entry) {
+      return (entry.first >> shift) & (kBuckets - 1);
+    };
+    runTasks(parts, parts, [&](size_t p) {
+      size_t* count = start.data() + p * kBuckets;
+      std::fill(count, count + kBuckets, 0);
+      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k) ++count[digit(from[k])];
+    });
+    size_t sum = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+      for (size_t p = 0; p < parts; ++p) {
+        const size_t count = start[p * kBuckets + b];
+        start[p * kBuckets + b] = sum;
+        sum += count;
+      }
     }
+    runTasks(parts, parts, [&](size_t p) {
+      size_t* next = start.data() + p * kBuckets;
+      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k)
+        to[next[digit(from[k])]++] = from[k];
+    });
     entries.swap(scratch);
   }
 }
@@ -70,7 +92,7 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
   const size_t hashRanges =
       rowCount >= 2 * kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
   std::vector<std::vector<std::pair<uint32_t, int32_t>>> hashed(hashRanges);
-  runTasks(hashRanges, kFillThreads, [&](size_t r) {
+  runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
     const auto from = static_cast<int32_t>(r == 0 ? 1 : r * rowCount / hashRanges);
     const auto to = static_cast<int32_t>((r + 1) * rowCount / hashRanges);
     std::vector<std::pair<uint32_t, int32_t>>& found = hashed[r];
@@ -96,32 +118,55 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
   if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
   sortByHash(order);
 
-  // Filled in the tables' own order, every language's column in step. The rows come
-  // scattered over the sheet, so the cells of a row a few places on are asked for ahead,
-  // and its name's bytes once those cells are in. A large table is filled in ranges side
-  // by side, as its time goes into waiting for memory.
+  // Filled in the sheet's order, each row's entry and texts written to the places its
+  // hash gives them: reading the rows where they lie lets the memory stream them, and the
+  // scattered writes, unlike scattered reads, do not wait on each other. A large table is
+  // filled in ranges of rows side by side.
   const size_t count = order.size();
   std::vector<HashedName> identifierTable(count);
   std::vector<TextColumn> matrix(languageTable.size());
   for (TextColumn& column : matrix) column.resize(count);
+  // Where each row goes, and its hash; rows that are empty or comments go nowhere.
+  struct Place {
+    uint32_t k;
+    uint32_t hash;
+  };
+  constexpr uint32_t kNowhere = UINT32_MAX;
+  std::vector<Place> place(rowCount);
+  const size_t rowRanges = rowCount >= kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
+  const size_t threads = taskThreadCount();
+  runTasks(rowRanges, threads, [&](size_t r) {
+    std::fill(place.begin() + static_cast<std::ptrdiff_t>(r * rowCount / rowRanges),
+              place.begin() + static_cast<std::ptrdiff_t>((r + 1) * rowCount / rowRanges),
+              Place{kNowhere, 0});
+  });
+  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  runTasks(ranges, threads, [&](size_t r) {
+    for (size_t k = r * count / ranges; k < (r + 1) * count / ranges; ++k) {
+      place[static_cast<size_t>(order[k].second)] = {static_cast<uint32_t>(k), order[k].first};
+    }
+  });
   const CsvTable& cells = *sheet;
-  auto fill = [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) {
-      if (k + 2 * kRowsAhead < to) cells.prefetchRow(order[k + 2 * kRowsAhead].second);
-      if (k + kRowsAhead < to) prefetch(cells.cell(order[k + kRowsAhead].second, 0).data());
-      const auto [hash, row] = order[k];
-      HashedName& entry = identifierTable[k];
+  runTasks(rowRanges, threads, [&](size_t r) {
+    const auto from = static_cast<int32_t>(r * rowCount / rowRanges);
+    const auto to = static_cast<int32_t>((r + 1) * rowCount / rowRanges);
+    for (int32_t row = from; row < to; ++row) {
+      // The entry's string is read before it is written: its line is asked for ahead.
+      if (row + kRowsAhead < to) {
+        const uint32_t ahead = place[static_cast<size_t>(row + kRowsAhead)].k;
+        if (ahead != kNowhere) prefetch(&identifierTable[ahead]);
+      }
+      const Place at = place[static_cast<size_t>(row)];
+      if (at.k == kNowhere) continue;
+      HashedName& entry = identifierTable[at.k];
       entry.name.assign(cells.cell(row, 0));
-      entry.hash = hash;
+      entry.hash = at.hash;
       entry.index = row;
       for (size_t l = 0; l < languageTable.size(); ++l) {
-        matrix[l][k] = MessageText(cells.cell(row, languageTable[l].index));
+        matrix[l][at.k] = MessageText(cells.cell(row, languageTable[l].index));
       }
     }
-  };
-  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
-  runTasks(ranges, kFillThreads,
-           [&](size_t r) { fill(r * count / ranges, (r + 1) * count / ranges); });
+  });
 
   sheet_ = std::move(sheet);
   sheetName_ = pathToUtf8(inputPath);

@@ -1,5 +1,16 @@
 // The indexed message pool: every character as the index of its glyph in the application's
 // font, line breaks and placeholders as reserved codes, each text ended by 0xFFFF.
+//
+// The pool is built side by side in pieces of texts, in one pass over them. A text takes
+// at most one unit per byte (a placeholder's items and code are fewer than its bytes) and
+// its end code, so the texts' sizes alone give each piece room enough, and each piece is
+// encoded straight into its room of a pool sized once. The characters that cannot be
+// stored are noted per piece and reported piece by piece, so in the order one pass would
+// print them, and then the step fails. Otherwise the pieces close up in order, and a
+// running sum of their lengths fixes the offsets. What a character becomes is looked up
+// once per run for every code point below U+10000, so encoding a character is a table
+// read; the texts of a UTF-8 sheet are well-formed already, so the decoder only steps over
+// their sequences, handing any ill-formed byte to the strict decoder.
 
 #include "binary/indexed_pool.h"
 
@@ -10,9 +21,12 @@
 #include <vector>
 
 #include "binary/binary_generator.h"
-#include "text/decode.h"
+#include "binary/text_pieces.h"
 #include "console/messages.h"
+#include "platform/prefetch.h"
 #include "sheet/sheet_locator.h"
+#include "tasks/tasks.h"
+#include "text/decode.h"
 
 namespace korvane {
 
@@ -28,18 +42,76 @@ namespace {
 
 constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 
-// Encodes texts one after the other into a pool of little-endian 16-bit units, reusing
-// its working buffers so that a text costs no allocation of its own.
-class IndexedEncoder {
- public:
-  IndexedEncoder(const GlyphTable& glyphs, std::vector<uint8_t>& pool)
-      : glyphs_(glyphs), pool_(pool) {}
+// Pieces of this many texts are encoded side by side.
+constexpr size_t kPieceTexts = size_t{1} << 12;
+// Pools of this many units or more look characters up in a table made for the run.
+constexpr uint64_t kTableFrom = uint64_t{1} << 16;
+// How many texts ahead of the one being encoded its bytes are asked for.
+constexpr size_t kAhead = 16;
 
-  // Appends the text and its end code; false when a character could not be stored, each
-  // such occurrence noted in `unstorable` as standing in `cell` of `identifier`.
-  bool encode(std::string_view text, const CellIndex& cell, size_t identifier) {
-    cell_ = cell;
-    identifier_ = identifier;
+// What a code point becomes besides a storable glyph code (which never takes these values):
+// the line break and placeholder codes for CR, LF and SUB, and these.
+constexpr uint16_t kAnswerEnd = kIndexedEndOfText;  // U+0000 ends the decoding
+constexpr uint16_t kAnswerMissing = NotFound;       // no record: message 32
+constexpr uint16_t kAnswerNotStorable = 0xE000;     // a position no unit can name
+
+// True for the units a character is stored as: glyph codes and the line break.
+inline bool isStoredAnswer(uint16_t answer) {
+  return answer < 0xE000 || static_cast<uint16_t>(answer - 0xE600) <= 0xFFF0 - 0xE600;
+}
+
+uint16_t answerFor(const GlyphTable& glyphs, uint32_t c) {
+  if (c == 0) return kAnswerEnd;
+  if (c == '\r' || c == '\n') return kIndexedLineBreak;
+  if (c == static_cast<uint32_t>(kSubstitute)) return kIndexedPlaceholder;
+  const uint64_t position = findGlyphPosition(glyphs, c);
+  if (position == kNoGlyphPosition) return kAnswerMissing;
+  // Positions that collide with the reserved codes, or need more than 16 bits, would make
+  // the application draw another glyph or read a code, so they are refused like a missing
+  // character rather than cut.
+  return isStorableGlyphPosition(position) ? static_cast<uint16_t>(position) : kAnswerNotStorable;
+}
+
+// The answers for every code point below U+10000. The records of a well-made file ascend
+// strictly and fill the declared count, and then a code point's answer is simply where its
+// record is; any other table is searched for every code point, as the search would answer.
+std::vector<uint16_t> answerTable(const GlyphTable& glyphs) {
+  constexpr size_t kCodePoints = size_t{1} << 16;
+  std::vector<uint16_t> answers(kCodePoints, kAnswerMissing);
+  bool ascending = glyphs.stored == glyphs.count;
+  for (uint64_t k = 1; ascending && k < glyphs.stored; ++k) {
+    ascending = glyphs.glyphs[k - 1].codePoint < glyphs.glyphs[k].codePoint;
+  }
+  if (ascending) {
+    for (uint64_t k = 0; k < glyphs.stored && glyphs.glyphs[k].codePoint < kCodePoints; ++k) {
+      answers[glyphs.glyphs[k].codePoint] =
+          isStorableGlyphPosition(k) ? static_cast<uint16_t>(k) : kAnswerNotStorable;
+    }
+  } else {
+    constexpr size_t kRanges = 16;
+    runTasks(kRanges, kRanges, [&](size_t r) {
+      for (size_t c = r * kCodePoints / kRanges; c < (r + 1) * kCodePoints / kRanges; ++c) {
+        answers[c] = answerFor(glyphs, static_cast<uint32_t>(c));
+      }
+    });
+  }
+  for (uint32_t c : {0u, uint32_t{'\r'}, uint32_t{'\n'}, static_cast<uint32_t>(kSubstitute)}) {
+    answers[c] = answerFor(glyphs, c);
+  }
+  return answers;
+}
+
+// Encodes texts one after the other into the room of `capacity` units at `out`, reusing
+// its working buffers so that a text costs no allocation of its own; characters are looked
+// up in `answers` (see answerTable) when there is one, else searched for.
+class Encoder {
+ public:
+  Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out, uint64_t capacity)
+      : glyphs_(glyphs), answers_(answers), out_(out), capacity_(capacity) {}
+
+  // Encodes the text and its end code; notes each character that cannot be stored as
+  // standing in `cell` of `identifier`.
+  void encode(std::string_view text, const CellIndex& cell, size_t identifier) {
     queue_.clear();
     queueHead_ = 0;
     std::string_view decoded = text;
@@ -47,28 +119,60 @@ class IndexedEncoder {
       substitutePlaceholders(text);
       decoded = working_;
     }
-    CharacterReader reader;
-    reader.data = reinterpret_cast<const uint8_t*>(decoded.data());
-    reader.size = decoded.size();
-    bool stored = true;
-    for (uint32_t c = readCodePoint(reader); c != 0; c = readCodePoint(reader)) {
-      if ((c & InvalidCharacter) != 0) continue;
-      if (c == '\r' || c == '\n') {
-        unit(kIndexedLineBreak);
-      } else if (c == static_cast<uint32_t>(kSubstitute)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(decoded.data());
+    const uint8_t* const end = p + decoded.size();
+    while (p < end) {
+      uint32_t c = *p;
+      if (c < 0x80) {
+        ++p;
+      } else {
+        const int length = wellFormedUtf8Length(p, end);
+        if (length == 0) {
+          // Skipped as the strict decoder skips it, up to the byte that breaks it.
+          CharacterReader reader;
+          reader.data = p;
+          reader.size = static_cast<uint64_t>(end - p);
+          readCodePoint(reader);
+          p += reader.position;
+          continue;
+        }
+        c = length == 2 ? ((c & 0x1F) << 6) | (p[1] & 0x3F)
+            : length == 3
+                ? ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
+                : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        p += length;
+      }
+      const uint16_t answer =
+          c < 0x10000 && answers_ != nullptr ? answers_[c] : answerFor(glyphs_, c);
+      if (isStoredAnswer(answer)) {
+        unit(answer);
+      } else if (answer == kIndexedPlaceholder) {
         placeholder();
-      } else if (!glyph(c)) {
-        stored = false;
+      } else if (answer == kAnswerEnd) {
+        break;
+      } else {
+        const int message =
+            answer == kAnswerMissing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+        unstorable.push_back({message, c, cell, identifier});
       }
     }
     unit(kIndexedEndOfText);
-    return stored;
   }
+
+  uint64_t units = 0;                  // encoded so far
+  bool overflowed = false;             // more units than the room holds were encoded
+  std::vector<Unstorable> unstorable;  // in the order met
 
  private:
   void unit(uint16_t value) {
-    pool_.push_back(static_cast<uint8_t>(value));
-    pool_.push_back(static_cast<uint8_t>(value >> 8));
+    if (units == capacity_) {
+      overflowed = true;
+      return;
+    }
+    uint8_t* at = out_ + 2 * units;
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    ++units;
   }
 
   // Each recognised placeholder becomes one SUB byte, its format queued in order;
@@ -107,33 +211,13 @@ class IndexedEncoder {
     unit(kIndexedPlaceholder);
   }
 
-  // Positions that collide with the reserved codes, or need more than 16 bits, would make
-  // the application draw another glyph or read a code, so they are refused like a missing
-  // character rather than cut.
-  bool glyph(uint32_t c) {
-    const uint64_t position = findGlyphPosition(glyphs_, c);
-    if (position != kNoGlyphPosition && isStorableGlyphPosition(position)) {
-      unit(static_cast<uint16_t>(position));
-      return true;
-    }
-    const int message =
-        position == kNoGlyphPosition ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
-    unstorable.push_back({message, c, cell_, identifier_});
-    return false;
-  }
-
- public:
-  std::vector<Unstorable> unstorable;
-
- private:
-
   const GlyphTable& glyphs_;
-  std::vector<uint8_t>& pool_;
+  const uint16_t* answers_;
+  uint8_t* out_;
+  uint64_t capacity_;
   std::string working_;
   std::vector<FormatSpec> queue_;
   size_t queueHead_ = 0;
-  CellIndex cell_;
-  size_t identifier_ = 0;
 };
 
 std::string characterText(uint32_t c) {
@@ -157,7 +241,8 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
   std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
   for (size_t k = 0; k < found.size(); ++k) {
     const Unstorable& u = found[k];
-    printError(getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
+    printError(
+        getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
     const std::string reason =
@@ -169,7 +254,8 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
   std::string list;
   for (const auto& [c, count] : missing) {
     if (!list.empty()) list += ", ";
-    list += messageText(kMsgMissingCharacter, {argString(characterText(c)), argUInt(c), argUInt(count)});
+    list += messageText(kMsgMissingCharacter,
+                        {argString(characterText(c)), argUInt(c), argUInt(count)});
   }
   printError(getMessage(kMsgMissingCharacters, {argString(list)}));
 }
@@ -194,38 +280,102 @@ PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
 }
 
 bool BinaryGenerator::buildIndexedMessagePool() {
-  // A character is one unit at most per byte of its text, so this is the pool's size for
-  // plain ASCII texts and enough for most others.
-  uint64_t estimate = 0;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (const MessageText& text : texts[l]) {
-      if (l == 0 || text.size != 0) estimate += 2 * (uint64_t{text.size} + 1);
-    }
-  }
-  std::vector<uint8_t> pool;
-  pool.reserve(static_cast<size_t>(estimate < kMaxPoolSize ? estimate : kMaxPoolSize));
-
   const GlyphTable table = glyphTable();
-  IndexedEncoder encoder(table, pool);
-  bool stored = true;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t i = 0; i < texts[l].size(); ++i) {
-      MessageText& text = texts[l][i];
-      if (l != 0 && text.size == 0) {
-        text.offset = texts[0][i].offset;
-        continue;
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
+  const size_t threads = taskThreadCount();
+  // Calls encode(text, language, identifier) for every stored text of piece k, in pool
+  // order.
+  auto forEachStored = [&](size_t k, auto&& encode) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        // The texts lie scattered over the sheet: each is asked for well before its turn.
+        if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
+        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i], span.language, i);
       }
-      // Every unstorable character is reported before the step fails; a pool beyond 32-bit
-      // offsets fails at once, as there is nothing more to tell.
-      if (pool.size() > kMaxPoolSize) return false;
-      text.offset = static_cast<uint32_t>(pool.size());
+    }
+  };
+
+  // A text takes at most one unit per byte and its end code, so each piece is given room
+  // for that many units, from the texts' sizes alone, and is encoded straight into it.
+  std::vector<uint64_t> room(pieces + 1, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t units = 0;
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (!sharesFirstLanguage(span.language, column[i])) units += uint64_t{column[i].size} + 1;
+      }
+    }
+    room[k + 1] = units;
+  });
+  for (size_t k = 0; k < pieces; ++k) room[k + 1] += room[k];
+  // Texts of fewer characters than the table has entries are cheaper to look up one by one.
+  const std::vector<uint16_t> answers =
+      room[pieces] >= kTableFrom ? answerTable(table) : std::vector<uint16_t>();
+  const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
+  PoolBytes pool(static_cast<size_t>(2 * room[pieces]));
+  std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
+  std::vector<std::vector<Unstorable>> unstorable(pieces);
+  std::vector<uint8_t> overflowed(pieces, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    Encoder encoder(table, lookup, pool.data() + 2 * room[k], room[k + 1] - room[k]);
+    forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
+      text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
       const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
                            l < languages.size() ? languages[l].index : 0};
-      if (!encoder.encode(text.text(), cell, i)) stored = false;
+      encoder.encode(text.text(), cell, i);
+    });
+    start[k + 1] = encoder.units;
+    overflowed[k] = encoder.overflowed ? 1 : 0;
+    unstorable[k] = std::move(encoder.unstorable);
+  });
+  // Every unstorable character is reported, in pool order, before the step fails.
+  size_t unstorableCount = 0;
+  for (const std::vector<Unstorable>& found : unstorable) unstorableCount += found.size();
+  if (unstorableCount != 0) {
+    std::vector<Unstorable> all;
+    all.reserve(unstorableCount);
+    for (const std::vector<Unstorable>& found : unstorable) {
+      all.insert(all.end(), found.begin(), found.end());
+    }
+    reportUnstorable(all);
+    return false;
+  }
+  // A piece that outgrew its room would mean a text of more units than bytes: refused
+  // rather than stored wrong.
+  for (uint8_t piece : overflowed) {
+    if (piece != 0) return false;
+  }
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
+  // Offsets and the pool's size are stored in 32 bits.
+  if (2 * start[pieces] > kMaxPoolSize) return false;
+  // The pieces close up, in order, each moving down to where the one before it ends.
+  for (size_t k = 0; k < pieces; ++k) {
+    if (start[k] != room[k]) {
+      std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
+                   static_cast<size_t>(2 * (start[k + 1] - start[k])));
     }
   }
-  if (!stored) reportUnstorable(encoder.unstorable);
-  if (!stored || pool.size() > kMaxPoolSize) return false;
+  pool.resize(static_cast<size_t>(2 * start[pieces]));
+  runTasks(pieces, threads, [&](size_t k) {
+    forEachStored(k, [&](MessageText& text, size_t, size_t) {
+      text.offset += static_cast<uint32_t>(2 * start[k]);
+    });
+  });
+  // The shared texts take their offsets once every first-language text has its own.
+  runTasks(pieces, threads, [&](size_t k) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (sharesFirstLanguage(span.language, column[i])) column[i].offset = texts[0][i].offset;
+      }
+    }
+  });
   messagePoolSize = pool.size();
   messagePool = std::move(pool);
   indexed = true;

@@ -7,18 +7,13 @@
 #include <mutex>
 
 #include "binary/binary_generator.h"
+#include "binary/text_pieces.h"
 #include "platform/prefetch.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
 
 namespace {
-
-// In every language but the first an empty text is not stored: it falls back to the first
-// language's text of the same identifier.
-bool sharesFirstLanguage(size_t language, const MessageText& text) {
-  return language != 0 && text.size == 0;
-}
 
 // The plain pool is gathered in pieces of this many texts (about half a megabyte in the usual
 // sheets), whatever the languages they belong to; each text is asked for this many texts
@@ -30,24 +25,46 @@ constexpr size_t kAhead = 16;
 
 bool BinaryGenerator::buildMessagePool() {
   // The plain pool's bytes are the texts themselves, so only their places are worked out
-  // here; the binary file is written from the texts, which spares a copy of them all.
-  uint64_t end = 0;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    TextColumn& language = texts[l];
-    for (size_t i = 0; i < language.size(); ++i) {
-      MessageText& text = language[i];
-      if (sharesFirstLanguage(l, text)) {
-        text.offset = texts[0][i].offset;
-        continue;
-      }
-      text.offset = static_cast<uint32_t>(end);
-      end += uint64_t{text.size} + 1;
+  // here; the binary file is written from the texts, which spares a copy of them all. The
+  // pieces' sizes are summed side by side, a running sum gives each piece its start, and
+  // then every piece sets its texts' offsets; the shared texts follow once the first
+  // language's are set.
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
+  const size_t threads = taskThreadCount();
+  auto forEach = [&](size_t k, auto&& visit) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) visit(span.language, i, column[i]);
     }
-  }
+  };
+  std::vector<uint64_t> start(pieces + 1, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t size = 0;
+    forEach(k, [&](size_t l, size_t, const MessageText& text) {
+      if (!sharesFirstLanguage(l, text)) size += uint64_t{text.size} + 1;
+    });
+    start[k + 1] = size;
+  });
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
   // Offsets and the pool's size are stored in 32 bits.
-  if (end > kMaxPoolSize) return false;
-  std::vector<uint8_t>().swap(messagePool);
-  messagePoolSize = end;
+  if (start[pieces] > kMaxPoolSize) return false;
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t at = start[k];
+    forEach(k, [&](size_t l, size_t, MessageText& text) {
+      if (sharesFirstLanguage(l, text)) return;
+      text.offset = static_cast<uint32_t>(at);
+      at += uint64_t{text.size} + 1;
+    });
+  });
+  runTasks(pieces, threads, [&](size_t k) {
+    forEach(k, [&](size_t l, size_t i, MessageText& text) {
+      if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
+    });
+  });
+  PoolBytes().swap(messagePool);
+  messagePoolSize = start[pieces];
   indexed = false;
   return true;
 }
@@ -63,28 +80,8 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
   // gatherer waits only for its buffer to have been written, the writer only for a piece
   // someone is gathering (one it finds unclaimed it gathers itself, so the pool is written
   // whole however few threads run).
-  struct Span {
-    size_t language;
-    size_t from;
-    size_t to;
-  };
-  std::vector<Span> spans;
-  std::vector<size_t> pieceStart{0};  // each piece's first span
-  size_t room = kPieceTexts;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    for (size_t from = 0; from < texts[l].size();) {
-      const size_t take = texts[l].size() - from < room ? texts[l].size() - from : room;
-      spans.push_back({l, from, from + take});
-      from += take;
-      room -= take;
-      if (room == 0) {
-        pieceStart.push_back(spans.size());
-        room = kPieceTexts;
-      }
-    }
-  }
-  if (pieceStart.back() != spans.size()) pieceStart.push_back(spans.size());
-  const size_t pieces = pieceStart.size() - 1;
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
 
   struct Buffer {
     std::unique_ptr<uint8_t[]> bytes;
@@ -95,10 +92,11 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
   std::vector<Buffer> ring(threads + 2);
   auto gather = [&](size_t piece, Buffer& buffer) {
     size_t size = 0;
-    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
-      const TextColumn& column = texts[spans[s].language];
-      for (size_t i = spans[s].from; i < spans[s].to; ++i) {
-        if (!sharesFirstLanguage(spans[s].language, column[i])) size += size_t{column[i].size} + 1;
+    for (size_t s = cut.starts[piece]; s < cut.starts[piece + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (!sharesFirstLanguage(span.language, column[i])) size += size_t{column[i].size} + 1;
       }
     }
     if (size > buffer.capacity) {
@@ -106,8 +104,8 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
       buffer.capacity = size;
     }
     uint8_t* to = buffer.bytes.get();
-    for (size_t s = pieceStart[piece]; s < pieceStart[piece + 1]; ++s) {
-      const Span span = spans[s];
+    for (size_t s = cut.starts[piece]; s < cut.starts[piece + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
       const TextColumn& column = texts[span.language];
       for (size_t i = span.from; i < span.to; ++i) {
         if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
@@ -121,23 +119,33 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     buffer.size = size;
   };
 
+  // Each side is woken only when what it waits for has come: the writer for the piece it
+  // is to write next, a gatherer for a free buffer.
   std::mutex mutex;
-  std::condition_variable changed;
+  std::condition_variable pieceReady;
+  std::condition_variable bufferFree;
   size_t claimed = 0;  // pieces taken by a gatherer
   size_t written = 0;  // pieces written; the buffer of piece k is free once k - ring < written
   std::vector<uint8_t> ready(pieces, 0);
   bool failed = false;  // a gatherer ran out of memory: nobody waits for anything more
+  bool writerWaits = false;
+  size_t gatherersWaiting = 0;
   uint64_t bytesWritten = 0;
   auto fail = [&] {
     std::lock_guard<std::mutex> lock(mutex);
     failed = true;
-    changed.notify_all();
+    pieceReady.notify_all();
+    bufferFree.notify_all();
   };
   auto gatherNext = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     if (claimed == pieces || failed) return false;
     const size_t piece = claimed++;
-    changed.wait(lock, [&] { return failed || piece < written + ring.size(); });
+    if (!(piece < written + ring.size())) {
+      ++gatherersWaiting;
+      bufferFree.wait(lock, [&] { return failed || piece < written + ring.size(); });
+      --gatherersWaiting;
+    }
     if (failed) return false;
     lock.unlock();
     try {
@@ -148,7 +156,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     }
     lock.lock();
     ready[piece] = 1;
-    changed.notify_all();
+    const bool wake = writerWaits && piece == written;
+    lock.unlock();
+    if (wake) pieceReady.notify_one();
     return true;
   };
   auto writeAll = [&] {
@@ -169,7 +179,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
           ready[piece] = 1;
           break;
         }
-        changed.wait(lock);
+        writerWaits = true;
+        pieceReady.wait(lock);
+        writerWaits = false;
       }
       if (failed) return;
       lock.unlock();
@@ -178,7 +190,9 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
       bytesWritten += buffer.size;
       lock.lock();
       ++written;
-      changed.notify_all();
+      const bool wake = gatherersWaiting != 0;
+      lock.unlock();
+      if (wake) bufferFree.notify_all();
     }
   };
   runTasks(threads, threads, [&](size_t task) {
@@ -196,21 +210,35 @@ void BinaryGenerator::releaseSheet() {
   for (TextColumn& language : texts) {
     for (MessageText& text : language) text = MessageText({}, text.offset);
   }
-  sheet_.reset();
+  if (sheet_) sheet_->releaseBytes();
+}
+
+void BinaryGenerator::retireTexts() {
+  // Freeing a matrix of millions of texts, and the sheet's cells, takes a good part of a
+  // run's time; nothing reads them again.
+  if (retiredTexts_.empty()) retiredTexts_ = std::move(texts);
+  texts.clear();
+  releaseSheet();
 }
 
 bool BinaryGenerator::buildOffsetPool() {
   const size_t languageCount = languages.size();
   const size_t identifierCount = identifiers.size();
   std::vector<uint32_t> pool(identifierCount * languageCount, 0);
-  // Filled in the pool's own order, reading every language's column in step.
-  for (size_t i = 0; i < identifierCount && languageCount != 0; ++i) {
-    uint32_t* entry = pool.data() + i * languageCount;
-    for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
-      // A matrix shorter than the tables leaves its entries 0.
-      if (i < texts[l].size()) entry[l] = texts[l][i].offset;
+  // Filled in the pool's own order, reading every language's column in step, in ranges of
+  // identifiers side by side.
+  const size_t ranges = (identifierCount + kPieceTexts - 1) / kPieceTexts;
+  runTasks(languageCount == 0 ? 0 : ranges, taskThreadCount(), [&](size_t r) {
+    const size_t to =
+        (r + 1) * kPieceTexts < identifierCount ? (r + 1) * kPieceTexts : identifierCount;
+    for (size_t i = r * kPieceTexts; i < to; ++i) {
+      uint32_t* entry = pool.data() + i * languageCount;
+      for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
+        // A matrix shorter than the tables leaves its entries 0.
+        if (i < texts[l].size()) entry[l] = texts[l][i].offset;
+      }
     }
-  }
+  });
   offsetPool = std::move(pool);
   return true;
 }

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "binary/binary_generator.h"
-#include "driver/command_line.h"
 #include "console/messages.h"
 #include "console/version.h"
+#include "driver/command_line.h"
 #include "outputs/depfile.h"
 #include "outputs/output_set.h"
 #include "platform/standard_output.h"
@@ -16,11 +16,30 @@ namespace korvane {
 
 namespace {
 
+// Builds made to find leaks free what a run holds before it ends, so that only true leaks
+// are reported.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreeAtExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kFreeAtExit = true;
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+#else
+constexpr bool kFreeAtExit = false;
+#endif
+
 template <typename Generator>
 bool runGenerator(const Options& options, OutputSet& outputs) {
-  // The generator lives only around its run: its tables are gone before "Succeeded.".
-  Generator generator;
-  return generator.generate(options, outputs);
+  // The generator's tables, millions of entries for a large sheet, are left to the end of
+  // the process, which takes them back at once: freeing them one by one would cost a good
+  // part of the run. Every file is closed by the time generate returns, and no output may
+  // be put in place over an input, so nothing the generator still holds is in the way.
+  auto* generator = new Generator;
+  const bool succeeded = generator->generate(options, outputs);
+  if (kFreeAtExit) delete generator;
+  return succeeded;
 }
 
 // Runs the generator, then writes the dependency file and puts every output in place;
@@ -39,8 +58,8 @@ bool generateAll(const Options& options) {
 }  // namespace
 
 std::string versionLine() {
-  return std::string(kToolName) + " version " + kToolVersion + " (compiled at " + kBuildDate +
-         " " + kBuildTime + ")\n";
+  return std::string(kToolName) + " version " + kToolVersion + " (compiled at " + kBuildDate + " " +
+         kBuildTime + ")\n";
 }
 
 int runTool(const std::vector<std::string>& arguments) {

@@ -302,16 +302,21 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     inside = inside != (oddQuotes[s] != 0);
   }
 
-  bool wellFormed = true;
+  // The text is validated in as many pieces as it has segments, side by side with them.
+  std::vector<uint8_t> wellFormed(count, 1);
   std::vector<uint8_t> scanned(count, 1);
-  runTasks(count + 1, large ? count + 1 : 1, [&](size_t task) {
-    if (task == count) {
-      wellFormed = isWellFormedUtf8(begin, end);
+  runTasks(2 * count, large ? 2 * count : 1, [&](size_t task) {
+    if (task >= count) {
+      const size_t s = task - count;
+      const uint8_t* from = s == 0 ? begin : utf8PieceStart(starts[s], end);
+      wellFormed[s] = isWellFormedUtf8(from, utf8PieceStart(starts[s + 1], end)) ? 1 : 0;
     } else {
       scanned[task] = segments[task].scan() ? 1 : 0;
     }
   });
-  if (!wellFormed) return false;  // text that is not UTF-8 has no cells at all
+  for (uint8_t piece : wellFormed) {
+    if (piece == 0) return false;  // text that is not UTF-8 has no cells at all
+  }
   // Stored in order up to the first field that breaks the grammar, as one scan would.
   size_t last = 0;
   while (last + 1 < count && scanned[last] != 0) ++last;

@@ -9,6 +9,13 @@ namespace korvane {
 // U+10FFFF or cut-off sequence). Picks the fastest form the processor runs.
 bool isWellFormedUtf8(const uint8_t* begin, const uint8_t* end);
 
+// The first byte at or after `at` (and before `end`) that continues no sequence, or `end`:
+// cut there, a text falls into pieces that are each well-formed exactly when it is.
+inline const uint8_t* utf8PieceStart(const uint8_t* at, const uint8_t* end) {
+  while (at < end && (*at & 0xC0) == 0x80) ++at;
+  return at;
+}
+
 // The same answer one sequence at a time: the reference, and the form for any processor.
 bool isWellFormedUtf8Scalar(const uint8_t* begin, const uint8_t* end);
 

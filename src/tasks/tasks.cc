@@ -2,14 +2,16 @@
 // wait for the next step, so a run pays for each thread once rather than once per step (a
 // sheet of many languages would otherwise start threads by the hundred thousand).
 //
-// One step runs at a time. Its caller publishes the step, wakes as many waiting threads as
-// it may use, and works on the step itself; each thread takes the next task not yet taken,
-// so a long task does not hold up the short ones behind it. The caller returns once every
-// thread that joined the step has left it, so the step, which lives on the caller's stack,
-// is never read after it ends.
+// A step's caller publishes it, wakes as many waiting threads as it may use, and works on
+// the step itself; each thread takes the next task not yet taken, so a long task does not
+// hold up the short ones behind it. The caller returns once every thread that joined the
+// step has left it, so the step, which lives on the caller's stack, is never read after it
+// ends. Steps of different threads (a run's own and one beside it) may be under way at
+// once: a waiting thread joins whichever of them still has a seat.
 
 #include "tasks/tasks.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -36,6 +38,9 @@ struct Step {
   // the caller once every thread has left.
   std::mutex failedMutex;
   std::exception_ptr failed;
+  // Under the pool's lock: threads that may still join, and threads inside.
+  size_t seats = 0;
+  size_t inside = 0;
 
   void work() {
     insideTask = true;
@@ -64,7 +69,6 @@ class Pool {
   }
 
   void run(Step& step, size_t helpers) {
-    std::lock_guard<std::mutex> running(runMutex_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (threads_.size() < helpers) {
       try {
@@ -73,48 +77,47 @@ class Pool {
         helpers = threads_.size();  // the threads there are share the tasks
       }
     }
-    step_ = &step;
-    seats_ = helpers;
-    ++generation_;
+    step.seats = helpers;
+    steps_.push_back(&step);
     lock.unlock();
     for (size_t k = 0; k < helpers; ++k) wake_.notify_one();
     step.work();
     lock.lock();
     // No thread joins once the tasks are gone; those inside finish their last task.
-    step_ = nullptr;
-    seats_ = 0;
-    left_.wait(lock, [this] { return inside_ == 0; });
+    steps_.erase(std::find(steps_.begin(), steps_.end(), &step));
+    step.seats = 0;
+    left_.wait(lock, [&step] { return step.inside == 0; });
   }
 
  private:
+  // A step that a thread may join, or none.
+  Step* stepWithSeat() const {
+    for (Step* step : steps_) {
+      if (step->seats != 0) return step;
+    }
+    return nullptr;
+  }
+
   void serve() {
-    uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] {
-        return stopping_ || (step_ != nullptr && seats_ != 0 && generation_ != seen);
-      });
+      wake_.wait(lock, [&] { return stopping_ || stepWithSeat() != nullptr; });
       if (stopping_) return;
-      seen = generation_;
-      --seats_;
-      ++inside_;
-      Step* step = step_;
+      Step* step = stepWithSeat();
+      --step->seats;
+      ++step->inside;
       lock.unlock();
       step->work();
       lock.lock();
-      if (--inside_ == 0) left_.notify_all();
+      if (--step->inside == 0) left_.notify_all();
     }
   }
 
-  std::mutex runMutex_;  // one step at a time
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable left_;
   std::vector<std::thread> threads_;
-  Step* step_ = nullptr;
-  size_t seats_ = 0;  // threads that may still join the step
-  size_t inside_ = 0;
-  uint64_t generation_ = 0;
+  std::vector<Step*> steps_;  // the steps under way
   bool stopping_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& text
   return generator;
 }
 
-std::vector<uint16_t> units(const std::vector<uint8_t>& pool) {
+std::vector<uint16_t> units(const PoolBytes& pool) {
   std::vector<uint16_t> result;
   const uint8_t* p = pool.data();
   for (size_t i = 0; i + 1 < pool.size(); i += 2) {
@@ -154,6 +155,91 @@ TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {
   EXPECT_FALSE(failing.buildIndexedMessagePool());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Error: Unregistered character detected.: a (U+0061)\n");
+}
+
+// Records out of order are looked up as the search meets them, not where they lie, in
+// small pools (one search per character) and large ones (a table made for the run) alike.
+TEST(IndexedPoolTest, RecordsOutOfOrderAnswerAsTheSearchDoes) {
+  for (const size_t padding : {size_t{0}, size_t{70000}}) {
+    const std::string many(padding, 'b');
+    BinaryGenerator found = withTexts({{"b", many}}, {'c', 'b', 'a'});
+    ASSERT_TRUE(found.buildIndexedMessagePool()) << padding;
+    std::vector<uint16_t> expected = {1, kEnd};
+    expected.insert(expected.end(), padding, 1);
+    expected.push_back(kEnd);
+    EXPECT_EQ(units(found.messagePool), expected) << padding;
+
+    BinaryGenerator missed = withTexts({{"ab", many, "c"}}, {'c', 'b', 'a'});
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(missed.buildIndexedMessagePool()) << padding;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error: Unregistered character detected.: a (U+0061)\n"
+              "Error: Unregistered character detected.: c (U+0063)\n")
+        << padding;
+  }
+}
+
+// A pool of many pieces, encoded side by side, holds exactly what encoding its texts one
+// by one gives, and reports its unregistered characters in the same order.
+TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
+  const std::string_view variants[] = {"ab",
+                                       "",
+                                       "a{}b{0}\r\n",
+                                       "{f0>8X}c",
+                                       "\xE3\x81\x82!",
+                                       "a\xFF\xC3"
+                                       "b",
+                                       "{{a}",
+                                       "\x1A{+.2}"};
+  const std::string_view unregistered[] = {"xa", "\xE3\x81\x84", "a\xF0\x9F\x98\x80"};
+  for (const bool failing : {false, true}) {
+    constexpr size_t kIdentifiers = 6000;
+    std::vector<std::vector<std::string_view>> texts(3);
+    for (size_t l = 0; l < texts.size(); ++l) {
+      for (size_t i = 0; i < kIdentifiers; ++i) {
+        const size_t pick = (i * 5 + l * 3) % 8;
+        texts[l].push_back(failing && (i * 7 + l) % 997 == 0 ? unregistered[(i + l) % 3]
+                                                             : variants[pick]);
+      }
+    }
+    std::vector<uint16_t> expectedUnits;
+    std::vector<uint64_t> expectedOffsets;
+    std::string expectedErr;
+    // Each text encoded on its own: its units (none when it fails) and its reports.
+    std::map<std::string_view, std::pair<std::vector<uint16_t>, std::string>> alone;
+    for (size_t l = 0; l < texts.size(); ++l) {
+      for (size_t i = 0; i < kIdentifiers; ++i) {
+        if (l != 0 && texts[l][i].empty()) {
+          expectedOffsets.push_back(expectedOffsets[i]);
+          continue;
+        }
+        expectedOffsets.push_back(2 * expectedUnits.size());
+        auto [it, added] = alone.try_emplace(texts[l][i]);
+        if (added) {
+          BinaryGenerator one = withTexts({{texts[l][i]}});
+          ::testing::internal::CaptureStderr();
+          if (one.buildIndexedMessagePool()) it->second.first = units(one.messagePool);
+          it->second.second = ::testing::internal::GetCapturedStderr();
+        }
+        expectedUnits.insert(expectedUnits.end(), it->second.first.begin(), it->second.first.end());
+        expectedErr += it->second.second;
+      }
+    }
+    BinaryGenerator generator = withTexts(texts);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(generator.buildIndexedMessagePool(), !failing);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedErr);
+    if (failing) {
+      EXPECT_NE(expectedErr, "");
+      continue;
+    }
+    EXPECT_EQ(units(generator.messagePool), expectedUnits);
+    std::vector<uint64_t> offsets;
+    for (const auto& language : generator.texts) {
+      for (const MessageText& text : language) offsets.push_back(text.offset);
+    }
+    EXPECT_EQ(offsets, expectedOffsets);
+  }
 }
 
 TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {

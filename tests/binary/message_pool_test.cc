@@ -120,7 +120,7 @@ TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   generator.messagePoolSize = 2;
   generator.indexed = true;
   EXPECT_FALSE(generator.buildMessagePool());
-  EXPECT_EQ(generator.messagePool, (std::vector<uint8_t>{7, 0}));
+  EXPECT_EQ(generator.messagePool, (PoolBytes{7, 0}));
   EXPECT_EQ(generator.messagePoolSize, 2u);
   EXPECT_TRUE(generator.indexed);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sheet/csv_table.h"
+#include "sheet/utf8_validation.h"
 
 namespace korvane {
 namespace {
@@ -484,6 +485,29 @@ TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
                                << " " << utf16.rows << "x" << utf16.columns << " "
                                << testing::PrintToString(utf16.cells);
   }
+  CsvTable::segmentedFrom = saved;
+}
+
+// A segmented text is validated in pieces cut where no sequence continues: an ill-formed
+// byte anywhere, a stray continuation byte just after a cut or a sequence cut short just
+// before one, fails it as the whole text fails, and sequences across the cuts stay whole.
+TEST(CsvParse, SegmentedValidationMatchesTheWholeText) {
+  const uint64_t saved = CsvTable::segmentedFrom;
+  CsvTable::segmentedFrom = 0;
+  std::string text;
+  while (text.size() < 64 * 9) text += "a,\xE3\x81\x93\xF0\x9F\x98\x80\r\n";
+  for (size_t at = 0; at < text.size(); ++at) {
+    for (const char bad : {'\x80', '\xE3', '\xFF'}) {
+      std::string broken = text;
+      broken[at] = bad;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(broken.data());
+      const bool wellFormed = isWellFormedUtf8Scalar(bytes, bytes + broken.size());
+      CsvTable table;
+      EXPECT_EQ(parseBytes(table, broken, TextEncoding::Utf8), wellFormed) << at;
+    }
+  }
+  CsvTable table;
+  EXPECT_TRUE(parseBytes(table, text, TextEncoding::Utf8));
   CsvTable::segmentedFrom = saved;
 }
 

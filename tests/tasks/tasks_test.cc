@@ -77,5 +77,25 @@ TEST(RunTasksTest, AStepInsideATaskRunsInTurn) {
   EXPECT_EQ(inner.load(), 64);
 }
 
+// A step started beside the run's own (by a thread of its own) shares the pool with it:
+// both finish, each task once.
+TEST(RunTasksTest, StepsOfTwoThreadsRunAtOnce) {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::atomic<int>> mine(64);
+    std::vector<std::atomic<int>> beside(64);
+    auto slow = [](std::vector<std::atomic<int>>& runs, size_t k) {
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+      ++runs[k];
+    };
+    std::thread other([&] { runTasks(64, 4, [&](size_t k) { slow(beside, k); }); });
+    runTasks(64, 8, [&](size_t k) { slow(mine, k); });
+    other.join();
+    for (size_t k = 0; k < 64; ++k) {
+      ASSERT_EQ(mine[k].load(), 1) << round << " " << k;
+      ASSERT_EQ(beside[k].load(), 1) << round << " " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane
