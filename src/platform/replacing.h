@@ -58,7 +58,7 @@ bool removeFile(const std::filesystem::path& path);
 bool holdTemporaryName(const std::filesystem::path& path);
 // Forgets a noted path (once the file is renamed or removed).
 void releaseTemporaryName(const std::filesystem::path& path);
-// Holds back those signals on this thread while renames go on, so that a run is ended by
+// Holds back those signals (on every thread) while renames go on, so that a run is ended by
 // them either before its outputs are put in place or after, never between; `on` false lets
 // them in again (a signal that came meanwhile then ends the process).
 void holdSignals(bool on);

@@ -44,7 +44,12 @@ FileStamp stampOf(const struct stat& st) {
 TemporaryNames<char> temporaryNames;
 constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void removeTemporaryFiles(int signal) {
+// While the outputs are renamed a signal is only noted, on whichever thread it arrives (the
+// run's pool threads take signals too), and acted on once the renames are done.
+std::atomic<bool> deferring{false};
+std::atomic<int> deferredSignal{0};
+
+void endBySignal(int signal) {
   temporaryNames.forEach([](const char* name) { unlink(name); });
   // Then the signal's own ending: its default action, taken as the handler returns.
   struct sigaction action;
@@ -53,6 +58,14 @@ extern "C" void removeTemporaryFiles(int signal) {
   sigemptyset(&action.sa_mask);
   sigaction(signal, &action, nullptr);
   raise(signal);
+}
+
+extern "C" void removeTemporaryFiles(int signal) {
+  if (deferring.load()) {
+    deferredSignal.store(signal);
+    return;
+  }
+  endBySignal(signal);
 }
 
 void installHandlers() {
@@ -155,10 +168,18 @@ void releaseTemporaryName(const std::filesystem::path& path) {
 }
 
 void holdSignals(bool on) {
+  deferring.store(on);
+  if (on) return;
+  const int signal = deferredSignal.exchange(0);
+  if (signal == 0) return;
+  // As the handler would have done: with its own signals held, so that another one that
+  // comes meanwhile waits for this ending.
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kCleanedSignals) sigaddset(&set, signal);
-  pthread_sigmask(on ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+  for (int other : kCleanedSignals) sigaddset(&set, other);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  endBySignal(signal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,

@@ -92,8 +92,13 @@ FileStamp stampOf(const BY_HANDLE_FILE_INFORMATION& info) {
 // The noted temporary names, which the console handler removes.
 TemporaryNames<wchar_t> temporaryNames;
 
+// While the outputs are renamed the handler waits, so that the run ends either before any
+// output is in place or after all are.
+std::atomic<bool> deferring{false};
+
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    while (deferring.load()) Sleep(1);
     temporaryNames.forEach([](const wchar_t* name) { DeleteFileW(name); });
   }
   return FALSE;  // the next handler, in the end the system's, ends the process
@@ -178,7 +183,6 @@ void releaseTemporaryName(const std::filesystem::path& path) {
   temporaryNames.release(path.c_str(), path.native().size());
 }
 
-// The console's handler runs on a thread of its own; there is nothing to hold back.
-void holdSignals(bool) {}
+void holdSignals(bool on) { deferring.store(on); }
 
 }  // namespace korvane

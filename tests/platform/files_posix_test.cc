@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -227,6 +230,27 @@ TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
   File none;
   fs::path noName;
   EXPECT_FALSE(openTemporaryFile(none, scratch / "missing", "w", noName));
+}
+
+TEST(PosixSignals, ASignalWhileOutputsArePutInPlaceEndsTheRunAfterwards) {
+  Scratch scratch;
+  const fs::path name = scratch / ".qel-korvane-held.tmp";
+  // In a child: the signal comes, to another thread (as to one of the run's pool threads),
+  // while signals are held; the work goes on, and letting them in again removes the noted
+  // temporary file and ends the process by that signal.
+  EXPECT_EXIT(
+      {
+        holdTemporaryName(name);
+        scratch.write(".qel-korvane-held.tmp", "partial");
+        holdSignals(true);
+        std::thread([] { raise(SIGTERM); }).join();
+        std::fputs("renames done\n", stderr);
+        holdSignals(false);
+        std::fputs("not reached\n", stderr);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "renames done\n$");
+  EXPECT_FALSE(fs::exists(name));
 }
 
 TEST(PosixPaths, SameFileFollowsLinksAndSpellings) {
