@@ -247,19 +247,6 @@ TEST(AllOrNone, ASheetChangedDuringTheRunFailsIt) {
   }
 }
 
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
-// A font metrics file with a glyph for each of these characters.
-std::string font(const std::string& characters) {
-  std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(characters.size())) +
-                      std::string(20, '\0');
-  for (char c : characters) bytes += le32(static_cast<unsigned char>(c)) + std::string(40, '\0');
-  return bytes;
-}
-
 TEST(AllOrNone, NoOutputIsAnInputOrAnotherOutput) {
   struct Case {
     const char* what;
@@ -292,7 +279,7 @@ TEST(AllOrNone, NoOutputIsAnInputOrAnotherOutput) {
        "Error: Failed to write file: ./b.h\n"
        "Error: It is a file to replace of this run: b.h\n"},
       {"a metrics file named like a hash list",
-       {{"messages.csv", sheet}, {"msg_lang_hash.inc", font("Hi")}},
+       {{"messages.csv", sheet}, {"msg_lang_hash.inc", fontFile({'H', 'i'})}},
        {"-m", "msg_lang_hash.inc", "messages.csv"},
        "Error: Failed to output language name hash table: ./msg_lang_hash.inc\n"
        "Error: It is the metrics file of this run: msg_lang_hash.inc\n"},

@@ -39,11 +39,6 @@ void writeStaleOutputs(const Sandbox& box) {
   }
 }
 
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
 constexpr uint32_t kMetricsMagic = 0x3BA5E2D0;
 
 // A metrics file: header, then one 44-byte record per code point.

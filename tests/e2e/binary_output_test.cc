@@ -13,11 +13,6 @@ namespace {
 
 // With the default seed: HELLO = 0x5B4B101E, TITLE = 0xBB24BA78, en = 0xCD8AF8FD,
 // ja = 0xF679F067; the tags are 0x5A68ACBD and 0x6D9D12FB.
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
 std::string words(const std::vector<uint32_t>& values) {
   std::string bytes;
   for (uint32_t v : values) bytes += le32(v);

@@ -32,19 +32,6 @@ struct Case {
   std::string font = "";  // written as font.bin unless empty
 };
 
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
-// A font metrics file with a glyph for each of `codePoints`.
-std::string fontWith(const std::vector<uint32_t>& codePoints) {
-  std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(codePoints.size())) +
-                      std::string(20, '\0');
-  for (uint32_t c : codePoints) bytes += le32(c) + std::string(40, '\0');
-  return bytes;
-}
-
 std::vector<Case> cases() {
   const std::string readEn = "Error: Failed to read CSV file: sheet.csv\n";
   const std::string readJa = "Error: CSVファイルの読み込みに失敗しました: sheet.csv\n";
@@ -150,7 +137,7 @@ std::vector<Case> cases() {
        "Error: フォントにない文字: あ (U+3042) x1\n"
        "Error: メッセージプールの構築に失敗しました．\n",
        1,
-       fontWith({'H', 'i'})},
+       fontFile({'H', 'i'})},
       {"UTF-32 with a value beyond U+10FFFF",
        std::string("\xFF\xFE\0\0", 4) + std::string("a\0\0\0,\0\0\0\0\0\x11\0", 12),
        false,

@@ -176,9 +176,23 @@ void Sandbox::write(const std::string& relative, std::string_view bytes) const {
   if (!ok) ADD_FAILURE() << "cannot write the fixture " << path;
 }
 
-std::string Sandbox::read(const std::string& relative) const {
+std::string Sandbox::read(const std::string& relative) const { return fileBytes(dir_ / relative); }
+
+std::string le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+          static_cast<char>(v >> 24)};
+}
+
+std::string fontFile(const std::vector<uint32_t>& codePoints, char fill) {
+  std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(codePoints.size())) +
+                      std::string(20, fill);
+  for (uint32_t c : codePoints) bytes += le32(c) + std::string(40, fill);
+  return bytes;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
   std::string bytes;
-  std::FILE* file = std::fopen((dir_ / relative).c_str(), "rb");
+  std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return bytes;
   char buffer[1 << 14];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);

@@ -4,6 +4,7 @@
 // in the environment select another build than the one next to the tests; KORVANE_TARGET
 // "windows" tells the tests to expect the Windows line ends and path separator.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -89,6 +90,16 @@ std::string sep();
 // `utf8` converted to Shift_JIS by the system's own converter, so that expected bytes do not
 // come from the tool; a test failure when the system cannot convert it.
 std::string toShiftJis(const std::string& utf8);
+
+// `v` as four little-endian bytes, the byte order of every file the tool reads or writes.
+std::string le32(uint32_t v);
+
+// A font metrics file with one glyph record per code point, in the order given, every other
+// byte of header and records `fill`.
+std::string fontFile(const std::vector<uint32_t>& codePoints, char fill = '\0');
+
+// The bytes of a file anywhere (empty when it cannot be read), such as the repository's own.
+std::string fileBytes(const std::filesystem::path& path);
 
 // A shell word that stands for `text` exactly.
 std::string shellQuoted(const std::string& text);

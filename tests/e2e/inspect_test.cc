@@ -40,24 +40,12 @@ Run inspect(const Sandbox& box, const std::vector<std::string>& args,
   return run;
 }
 
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
 // A font metrics file with one record per code point, in ascending order.
 std::string fontOf(const std::set<uint32_t>& codePoints) {
   std::string bytes = le32(0x3BA5E2D0) + le32(0) + le32(static_cast<uint32_t>(codePoints.size())) +
                       std::string(20, '\0');
   for (uint32_t c : codePoints) bytes += le32(c) + std::string(40, '\x22');
   return bytes;
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 void convert(const Sandbox& box, std::vector<std::string> args) {

@@ -32,11 +32,6 @@ const std::string kSeedLine = "Using hash seed value: 0xA3F6C23E";
 // "はい" in the ja column: two characters the font below holds.
 const char kSheet[] = "id,en,ja\r\nHELLO,Hi,\xE3\x81\xAF\xE3\x81\x84\r\nBYE,Bye,\r\n";
 
-std::string le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-          static_cast<char>(v >> 24)};
-}
-
 // A font for every character of kSheet, its records in ascending code point order.
 std::string font() {
   const uint32_t codePoints[] = {'B', 'H', 'e', 'i', 'y', 0x3044, 0x306F};

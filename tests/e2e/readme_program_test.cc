@@ -12,13 +12,6 @@
 namespace korvane::e2e {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The first C++ block after the section's heading.
 std::string readmeProgram() {
   const std::string readme = fileBytes(KORVANE_SOURCE_DIR "/README.md");

@@ -13,13 +13,6 @@
 namespace korvane::e2e {
 namespace {
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // An indented block of the README (four spaces) as the file it stands for.
 std::string unindent(const std::string& block) {
   std::string text;
