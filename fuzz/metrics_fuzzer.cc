@@ -21,11 +21,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "binary/binary_generator.h"
 #include "binary/indexed_pool.h"
-#include "text/format.h"
 #include "fuzz_support.h"
+#include "text/format.h"
 
 using namespace korvane;
 
@@ -211,13 +213,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  // The tables' names are views, as of a sheet's cells: their text lives here.
+  std::deque<std::string> names;
   for (size_t l = 0; l < languageCount; ++l) {
+    names.push_back("l" + std::to_string(l));
     generator.languages.push_back(
-        {"l" + std::to_string(l), static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
+        {names.back(), static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
   }
   for (size_t i = 0; i < identifierCount; ++i) {
+    names.push_back("i" + std::to_string(i));
     generator.identifiers.push_back(
-        {"i" + std::to_string(i), static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
+        {names.back(), static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
   }
   generator.texts.assign(languageCount, {});
   for (size_t l = 0; l < languageCount; ++l) {

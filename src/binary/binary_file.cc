@@ -17,6 +17,18 @@ namespace {
 
 // Appends 32-bit little-endian fields, as many at a time as the file's buffer takes.
 void writeU32s(File& out, const uint32_t* values, size_t count) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The fields are the memory's own bytes, which go out as they stand: the offset pool of a
+  // large sheet is tens of megabytes. Writes of a megabyte are copied into the system's
+  // cache fastest; larger ones were measured at a third of the speed.
+  constexpr size_t kPiece = (size_t{1} << 20) / 4;
+  while (count != 0) {
+    const size_t n = count < kPiece ? count : kPiece;
+    out.write(values, 4 * n);
+    values += n;
+    count -= n;
+  }
+#else
   constexpr size_t kBatch = File::writeBufferSize() / 4;
   while (count != 0) {
     const size_t n = count < kBatch ? count : kBatch;
@@ -32,6 +44,7 @@ void writeU32s(File& out, const uint32_t* values, size_t count) {
     values += n;
     count -= n;
   }
+#endif
 }
 
 // Appends a 32-bit little-endian field to the file's own buffer.
@@ -39,7 +52,8 @@ void writeU32(File& out, uint32_t value) { writeU32s(out, &value, 1); }
 
 }  // namespace
 
-bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path) {
+bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
+                                      const std::function<void()>& opened) {
   const uint64_t languageCount = languages.size();
   const uint64_t identifierCount = identifiers.size();
   const uint64_t offsetCount = identifierCount * languageCount;
@@ -57,6 +71,7 @@ bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem:
   if (!outputs.open(file, path, "wb", kMsgOutputBinaryFailed, pathToUtf8(path), slot)) {
     return false;
   }
+  if (opened) opened();
   writeU32(file, hashSeed);
   writeU32(file, hashName("MessageData", hashSeed));
   writeU32(file, 0);

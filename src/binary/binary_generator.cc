@@ -4,6 +4,7 @@
 
 #include "binary/binary_generator.h"
 
+#include <functional>
 #include <new>
 
 #include "console/file_errors.h"
@@ -156,9 +157,35 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   }
   const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
   const std::filesystem::path binaryName = withSuffix(base, ".bin");
+  const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
+  const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
+  // Without files to replace, the hash lists depend on nothing the binary file is made of:
+  // they are written beside it, as the system copies each file's bytes under a lock of that
+  // file alone. They are opened after the binary file, as they would be one after another,
+  // and their lines come after its own.
+  struct ListResult {
+    bool written = false;
+    int error = 0;  // why it failed, as the system said
+  };
+  ListResult lists[2];
+  BackgroundTask listWriter;
+  auto writeLists = [&] {
+    const std::filesystem::path* names[2] = {&identifierName, &languageName};
+    const std::vector<HashedName>* entries[2] = {&identifiers, &languages};
+    const int failures[2] = {kMsgOutputIdentifierHashFailed, kMsgOutputLanguageHashFailed};
+    for (size_t k = 0; k < 2; ++k) {
+      clearLastFileError();
+      lists[k].written =
+          withinMemory([&] { return writeHashList(outputs, *names[k], *entries[k], failures[k]); });
+      lists[k].error = lastFileError();
+      if (!lists[k].written) return;
+    }
+  };
+  std::function<void()> opened;
+  if (options.replaceFiles.empty()) opened = [&] { listWriter.start(writeLists); };
   reportPath(kMsgOutputBinary, binaryName, false);
   clearLastFileError();
-  if (!writeBinaryFile(outputs, binaryName)) {
+  if (!writeBinaryFile(outputs, binaryName, opened)) {
     reportPath(kMsgOutputBinaryFailed, binaryName, true);
     printFileError(binaryName, lastFileError());
     return false;
@@ -169,20 +196,17 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   retireTexts();
 
   if (options.replaceFiles.empty()) {
-    const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
+    listWriter.wait();
     reportPath(kMsgOutputIdentifierList, identifierName, false);
-    clearLastFileError();
-    if (!writeHashList(outputs, identifierName, identifiers, kMsgOutputIdentifierHashFailed)) {
+    if (!lists[0].written) {
       reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
-      printFileError(identifierName, lastFileError());
+      printFileError(identifierName, lists[0].error);
       return false;
     }
-    const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
     reportPath(kMsgOutputLanguageList, languageName, false);
-    clearLastFileError();
-    if (!writeHashList(outputs, languageName, languages, kMsgOutputLanguageHashFailed)) {
+    if (!lists[1].written) {
       reportPath(kMsgOutputLanguageHashFailed, languageName, true);
-      printFileError(languageName, lastFileError());
+      printFileError(languageName, lists[1].error);
       return false;
     }
   } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +18,10 @@
 
 namespace korvane {
 
-// A language (header cell) or identifier (first cell of a row) with its hash.
+// A language (header cell) or identifier (first cell of a row) with its hash. The name is a
+// view of the sheet's cell, valid while the generator holds the sheet.
 struct HashedName {
-  std::string name;
+  std::string_view name;
   uint32_t hash = 0;
   int32_t index = 0;  // sheet column of a language, sheet row of an identifier
 };
@@ -69,6 +71,8 @@ struct FillLaterAllocator : std::allocator<T> {
 using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
 // The bytes of an indexed pool, sized once and then filled in pieces side by side.
 using PoolBytes = std::vector<uint8_t, FillLaterAllocator<uint8_t>>;
+// The offset pool, likewise.
+using PoolOffsets = std::vector<uint32_t, FillLaterAllocator<uint32_t>>;
 
 // Writes "<indent><name> = 0xHHHHHHHH,\n" for every entry, in table order: the lines of the
 // hash list include files and of their replace commands.
@@ -104,21 +108,21 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   bool buildMessagePool();
   // Lays the texts out as glyph codes; false after reporting every character it cannot store.
   bool buildIndexedMessagePool();
-  // Drops the sheet the text views point into; the views become empty.
+  // Empties every text view; the sheet stays, as the names are views of it.
   void releaseSheet();
-  // Sets the text matrix and the sheet aside once no step reads them again: the sheet's
-  // bytes go, so that an output may be written over it, while the memory of the matrix and
-  // the cells is kept until the generator goes, which at the end of a run is the process's
-  // end, where it costs nothing.
+  // Sets the text matrix aside once no step reads it again: its memory, like the sheet's,
+  // is kept until the generator goes, which at the end of a run is the process's end,
+  // where it costs nothing.
   void retireTexts();
   // Writes the message pool's bytes; false when they do not come to messagePoolSize (a
-  // plain pool whose sheet was released).
+  // plain pool whose texts were released).
   bool writeMessagePool(File& out) const;
   // Builds the offset of every (identifier, language) text.
   bool buildOffsetPool();
-  // Writes the binary message file as an output of `outputs`; false when it cannot be
-  // written whole.
-  bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path);
+  // Writes the binary message file as an output of `outputs`, calling `opened` (when set)
+  // once the output is open; false when it cannot be written whole.
+  bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
+                       const std::function<void()>& opened = {});
   // Writes one hash list include file as an output of `outputs`, reported by `failure` if
   // it cannot be put in place; false when it cannot be written whole.
   bool writeHashList(OutputSet& outputs, const std::filesystem::path& path,
@@ -140,8 +144,8 @@ class BinaryGenerator : public TextReplaceCommandProcessor {
   // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
   // texts' own.
   PoolBytes messagePool;
-  uint64_t messagePoolSize = 0;      // in bytes, of either form
-  std::vector<uint32_t> offsetPool;  // entry identifier * languages + language
+  uint64_t messagePoolSize = 0;  // in bytes, of either form
+  PoolOffsets offsetPool;        // entry identifier * languages + language
 
  private:
   // Prints a message for each character the indexed pool could not store; with the sheet

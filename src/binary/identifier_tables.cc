@@ -29,25 +29,31 @@ constexpr size_t kRangeSize = size_t{1} << 15;
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
 
+// An identifier's hash and its sheet row, the entries sorted in place of the names. Sized
+// without being written, as every step that makes them writes each one.
+struct HashRow {
+  uint32_t hash;
+  int32_t row;
+};
+using HashRows = std::vector<HashRow, FillLaterAllocator<HashRow>>;
+
 // Sorts by hash, three passes of eleven bits each over the low bits first; every pass keeps
 // the order of equal digits, so equal hashes stay in row order and a collision report
 // names the earlier row first. A large table is sorted in parts side by side: each part
 // counts its digits, and the counts, summed bucket by bucket and part by part in turn, give
 // every part where its entries of each digit go, in the order one pass would put them.
-void sortByHash(std::vector<std::pair<uint32_t, int32_t>>& entries) {
+void sortByHash(HashRows& entries) {
   constexpr int kBits = 11;
   constexpr size_t kBuckets = size_t{1} << kBits;
   const size_t n = entries.size();
   size_t parts = n >= 2 * kRangeSize ? n / kRangeSize : 1;
   if (parts > taskThreadCount()) parts = taskThreadCount();
-  std::vector<std::pair<uint32_t, int32_t>> scratch(n);
+  HashRows scratch(n);
   std::vector<size_t> start(parts * kBuckets);
   for (int shift = 0; shift < 32; shift += kBits) {
-    const std::pair<uint32_t, int32_t>* from = entries.data();
-    std::pair<uint32_t, int32_t>* to = scratch.data();
-    auto digit = [shift](const std::pair<uint32_t, int32_t>& entry) {
-      return (entry.first >> shift) & (kBuckets - 1);
-    };
+    const HashRow* from = entries.data();
+    HashRow* to = scratch.data();
+    auto digit = [shift](const HashRow& entry) { return (entry.hash >> shift) & (kBuckets - 1); };
     runTasks(parts, parts, [&](size_t p) {
       size_t* count = start.data() + p * kBuckets;
       std::fill(count, count + kBuckets, 0);
@@ -83,7 +89,7 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
   for (int32_t column = 1; column < sheet->columnCount; ++column) {
     const std::string_view name = sheet->cell(0, column);
     if (name.empty()) continue;
-    languageTable.push_back({std::string(name), hashName(name, hashSeed), column});
+    languageTable.push_back({name, hashName(name, hashSeed), column});
   }
 
   // The (hash, row) pairs are sorted, not the entries, which keeps the names out of the
@@ -91,11 +97,11 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
   const size_t rowCount = static_cast<size_t>(sheet->rowCount);
   const size_t hashRanges =
       rowCount >= 2 * kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
-  std::vector<std::vector<std::pair<uint32_t, int32_t>>> hashed(hashRanges);
+  std::vector<HashRows> hashed(hashRanges);
   runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
     const auto from = static_cast<int32_t>(r == 0 ? 1 : r * rowCount / hashRanges);
     const auto to = static_cast<int32_t>((r + 1) * rowCount / hashRanges);
-    std::vector<std::pair<uint32_t, int32_t>>& found = hashed[r];
+    HashRows& found = hashed[r];
     found.reserve(to > from ? static_cast<size_t>(to - from) : 0);
     for (int32_t row = from; row < to; ++row) {
       // Each row's first cell lies a whole record after the last one's: asked for early,
@@ -103,68 +109,67 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
       if (row + kRowsAhead < to) prefetch(sheet->cell(row + kRowsAhead, 0).data());
       const std::string_view name = sheet->cell(row, 0);
       if (name.empty() || name[0] == '#') continue;
-      found.emplace_back(hashName(name, hashSeed), row);
+      found.push_back({hashName(name, hashSeed), row});
     }
   });
-  std::vector<std::pair<uint32_t, int32_t>> order;
+  HashRows order;
   if (hashRanges == 1) {
     order = std::move(hashed[0]);
   } else {
-    size_t total = 0;
-    for (const auto& found : hashed) total += found.size();
-    order.reserve(total);
-    for (const auto& found : hashed) order.insert(order.end(), found.begin(), found.end());
+    // The ranges' entries are joined side by side, each range copied to where the counts
+    // before it put it.
+    std::vector<size_t> at(hashRanges + 1, 0);
+    for (size_t r = 0; r < hashRanges; ++r) at[r + 1] = at[r] + hashed[r].size();
+    order.resize(at[hashRanges]);
+    runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
+      std::copy(hashed[r].begin(), hashed[r].end(),
+                order.begin() + static_cast<std::ptrdiff_t>(at[r]));
+      HashRows().swap(hashed[r]);
+    });
   }
   if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
   sortByHash(order);
 
-  // Filled in the sheet's order, each row's entry and texts written to the places its
-  // hash gives them: reading the rows where they lie lets the memory stream them, and the
-  // scattered writes, unlike scattered reads, do not wait on each other. A large table is
-  // filled in ranges of rows side by side.
+  // The identifier table is filled in hash order, each entry from its row's first cell,
+  // which is asked for ahead. The text matrix is filled column by column, each in the
+  // sheet's order: the rows are read where they lie, so the memory streams them, and each
+  // text is written to the place its identifier's hash gives it. Scattered writes, unlike
+  // scattered reads, do not wait on each other, and those of one column at a time stay
+  // within the processors' shared cache. Large tables are filled in ranges side by side.
   const size_t count = order.size();
   std::vector<HashedName> identifierTable(count);
   std::vector<TextColumn> matrix(languageTable.size());
   for (TextColumn& column : matrix) column.resize(count);
-  // Where each row goes, and its hash; rows that are empty or comments go nowhere.
-  struct Place {
-    uint32_t k;
-    uint32_t hash;
-  };
+  // Where each row goes; rows that are empty or comments go nowhere.
   constexpr uint32_t kNowhere = UINT32_MAX;
-  std::vector<Place> place(rowCount);
+  std::vector<uint32_t, FillLaterAllocator<uint32_t>> place(rowCount);
   const size_t rowRanges = rowCount >= kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
   const size_t threads = taskThreadCount();
   runTasks(rowRanges, threads, [&](size_t r) {
     std::fill(place.begin() + static_cast<std::ptrdiff_t>(r * rowCount / rowRanges),
               place.begin() + static_cast<std::ptrdiff_t>((r + 1) * rowCount / rowRanges),
-              Place{kNowhere, 0});
-  });
-  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
-  runTasks(ranges, threads, [&](size_t r) {
-    for (size_t k = r * count / ranges; k < (r + 1) * count / ranges; ++k) {
-      place[static_cast<size_t>(order[k].second)] = {static_cast<uint32_t>(k), order[k].first};
-    }
+              kNowhere);
   });
   const CsvTable& cells = *sheet;
-  runTasks(rowRanges, threads, [&](size_t r) {
+  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  runTasks(ranges, threads, [&](size_t r) {
+    const size_t to = (r + 1) * count / ranges;
+    for (size_t k = r * count / ranges; k < to; ++k) {
+      if (k + kRowsAhead < to) cells.prefetchRow(order[k + kRowsAhead].row);
+      const HashRow entry = order[k];
+      place[static_cast<size_t>(entry.row)] = static_cast<uint32_t>(k);
+      identifierTable[k] = {cells.cell(entry.row, 0), entry.hash, entry.row};
+    }
+  });
+  runTasks(languageTable.size() * rowRanges, threads, [&](size_t task) {
+    TextColumn& column = matrix[task / rowRanges];
+    const int32_t sheetColumn = languageTable[task / rowRanges].index;
+    const size_t r = task % rowRanges;
     const auto from = static_cast<int32_t>(r * rowCount / rowRanges);
     const auto to = static_cast<int32_t>((r + 1) * rowCount / rowRanges);
     for (int32_t row = from; row < to; ++row) {
-      // The entry's string is read before it is written: its line is asked for ahead.
-      if (row + kRowsAhead < to) {
-        const uint32_t ahead = place[static_cast<size_t>(row + kRowsAhead)].k;
-        if (ahead != kNowhere) prefetch(&identifierTable[ahead]);
-      }
-      const Place at = place[static_cast<size_t>(row)];
-      if (at.k == kNowhere) continue;
-      HashedName& entry = identifierTable[at.k];
-      entry.name.assign(cells.cell(row, 0));
-      entry.hash = at.hash;
-      entry.index = row;
-      for (size_t l = 0; l < languageTable.size(); ++l) {
-        matrix[l][at.k] = MessageText(cells.cell(row, languageTable[l].index));
-      }
+      const uint32_t k = place[static_cast<size_t>(row)];
+      if (k != kNowhere) column[k] = MessageText(cells.cell(row, sheetColumn));
     }
   });
 

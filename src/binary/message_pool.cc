@@ -209,32 +209,32 @@ void BinaryGenerator::releaseSheet() {
   for (TextColumn& language : texts) {
     for (MessageText& text : language) text = MessageText({}, text.offset);
   }
-  if (sheet_) sheet_->releaseBytes();
 }
 
 void BinaryGenerator::retireTexts() {
-  // Freeing a matrix of millions of texts, and the sheet's cells, takes a good part of a
-  // run's time; nothing reads them again.
+  // Freeing a matrix of millions of texts takes a good part of a run's time; nothing reads
+  // it again. The sheet's bytes stay too: the names of the tables are views of them, and
+  // no output is ever written over an input, so they are in nobody's way.
   if (retiredTexts_.empty()) retiredTexts_ = std::move(texts);
   texts.clear();
-  releaseSheet();
 }
 
 bool BinaryGenerator::buildOffsetPool() {
   const size_t languageCount = languages.size();
   const size_t identifierCount = identifiers.size();
-  std::vector<uint32_t> pool(identifierCount * languageCount, 0);
-  // Filled in the pool's own order, reading every language's column in step, in ranges of
-  // identifiers side by side.
+  // Sized without being written, then filled in the pool's own order, reading every
+  // language's column in step, in ranges of identifiers side by side, so that touching its
+  // fresh memory is shared out too.
+  PoolOffsets pool(identifierCount * languageCount);
   const size_t ranges = (identifierCount + kPieceTexts - 1) / kPieceTexts;
   runTasks(languageCount == 0 ? 0 : ranges, taskThreadCount(), [&](size_t r) {
     const size_t to =
         (r + 1) * kPieceTexts < identifierCount ? (r + 1) * kPieceTexts : identifierCount;
     for (size_t i = r * kPieceTexts; i < to; ++i) {
       uint32_t* entry = pool.data() + i * languageCount;
-      for (size_t l = 0; l < languageCount && l < texts.size(); ++l) {
+      for (size_t l = 0; l < languageCount; ++l) {
         // A matrix shorter than the tables leaves its entries 0.
-        if (i < texts[l].size()) entry[l] = texts[l][i].offset;
+        entry[l] = l < texts.size() && i < texts[l].size() ? texts[l][i].offset : 0;
       }
     }
   });

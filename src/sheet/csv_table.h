@@ -81,14 +81,6 @@ class CsvTable {
     return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
   }
 
-  // Lets go of the sheet's bytes, so that a file may be written over the sheet, and of its
-  // cells, which all read as empty from then on; their memory stays until the table goes.
-  void releaseBytes() {
-    source_.reset();
-    rowCount = 0;
-    columnCount = 0;
-  }
-
   // The place of the first character of each of `cells` (record and field, as cell() takes
   // them) in the sheet; false when one is not in it. Walks the sheet again: for reports only.
   bool locateCells(const std::vector<CellIndex>& cells, std::vector<SheetPlace>& places) const;

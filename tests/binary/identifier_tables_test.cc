@@ -21,7 +21,7 @@ struct Name {
 
 std::vector<Name> names(const std::vector<HashedName>& table) {
   std::vector<Name> result;
-  for (const HashedName& entry : table) result.push_back({entry.name, entry.index});
+  for (const HashedName& entry : table) result.push_back({std::string(entry.name), entry.index});
   return result;
 }
 

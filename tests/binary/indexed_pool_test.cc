@@ -129,7 +129,7 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
   ASSERT_TRUE(generator.buildOffsetPool());
   // Byte offsets: language 0 at 0 and 6, language 1 shares 0 then 8, language 2 at 12
   // then shares 6.
-  EXPECT_EQ(generator.offsetPool, (std::vector<uint32_t>{0, 0, 12, 6, 8, 6}));
+  EXPECT_EQ(generator.offsetPool, (PoolOffsets{0, 0, 12, 6, 8, 6}));
 }
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {

@@ -10,17 +10,18 @@
 namespace korvane {
 namespace {
 
-// A generator whose tables hold `texts[language][identifier]` (views of the literals).
+// A generator whose tables hold `texts[language][identifier]` (views of the literals); the
+// names, which no pool reads, are all alike.
 BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts) {
   BinaryGenerator generator;
   for (size_t l = 0; l < texts.size(); ++l) {
-    generator.languages.push_back({"L" + std::to_string(l), 0, static_cast<int32_t>(l + 1)});
+    generator.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
     generator.texts.emplace_back();
     for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
   }
   const size_t identifierCount = texts.empty() ? 0 : texts[0].size();
   for (size_t i = 0; i < identifierCount; ++i) {
-    generator.identifiers.push_back({"I" + std::to_string(i), 0, static_cast<int32_t>(i + 1)});
+    generator.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
   }
   return generator;
 }
@@ -53,8 +54,8 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
     const char* what;
     std::vector<std::vector<std::string_view>> texts;
     std::string pool;
-    std::vector<uint64_t> offsets;     // language by language
-    std::vector<uint32_t> offsetPool;  // identifier by identifier
+    std::vector<uint64_t> offsets;  // language by language
+    PoolOffsets offsetPool;         // identifier by identifier
   };
   const Case cases[] = {
       {"empty later language shares", {{"Hello"}, {""}}, std::string("Hello\0", 6), {0, 0}, {0, 0}},
