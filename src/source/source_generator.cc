@@ -117,13 +117,22 @@ bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
-  clearLastFileError();
-  if (!writeIdentifierListFile(outputs, baseName)) {
+  std::filesystem::path identifierName = baseName;
+  identifierName += "_id.inc";
+  auto identifierListFailed = [&](int error) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
-    std::filesystem::path fileName = baseName;
-    fileName += "_id.inc";
-    printFileError(fileName, lastFileError());
+    printFileError(identifierName, error);
     return false;
+  };
+  // Printed before the open, so that a failure names the file it was about. The list is
+  // opened first, as the first output, and written beside the tables.
+  printInfo(getMessage(kMsgOutputIdentifierList, {argString(pathToUtf8(identifierName))}));
+  File identifierFile;
+  size_t identifierSlot = 0;
+  clearLastFileError();
+  if (!outputs.open(identifierFile, identifierName, "w", kMsgCreateIdentifierListFailed,
+                    pathToUtf8(baseName), identifierSlot)) {
+    return identifierListFailed(lastFileError());
   }
   // A table that cannot be written fails the run, but the other languages are still
   // written (and then dropped with the run), so one bad column does not hide what is
@@ -141,35 +150,30 @@ bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
   // The messages are kept per column and printed afterwards in column order, so the
   // console reads exactly as if the tables had been written one after another.
   std::vector<Report> reports(table.columnCount > 1 ? table.columnCount - 1 : 0);
-  runTasks(groups.size(), kMaxTableThreads, [&](size_t g) {
-    for (int32_t column : groups[g]) {
+  bool identifiersWritten = false;
+  int identifierError = 0;
+  runTasks(groups.size() + 1, kMaxTableThreads + 1, [&](size_t task) {
+    if (task == 0) {
+      clearLastFileError();
+      writeIdentifierLines(identifierFile, table, {});
+      // A full disk shows only here: the stream remembers every failed write.
+      identifiersWritten = outputs.close(identifierFile, identifierSlot);
+      identifierError = lastFileError();
+      return;
+    }
+    for (int32_t column : groups[task - 1]) {
       Report& report = reports[static_cast<size_t>(column - 1)];
       report.written = writeMessageTable(outputs, baseName, column, report);
     }
   });
+  // Without the list no table is of use: the run ends as if it had stopped there.
+  if (!identifiersWritten) return identifierListFailed(identifierError);
   bool succeeded = true;
   for (const Report& report : reports) {
     report.print();
     if (!report.written) succeeded = false;
   }
   return succeeded;
-}
-
-bool SourceGenerator::writeIdentifierListFile(OutputSet& outputs,
-                                              const std::filesystem::path& baseName) {
-  std::filesystem::path fileName = baseName;
-  fileName += "_id.inc";
-  // Printed before the open, so that a failure names the file it was about.
-  printInfo(getMessage(kMsgOutputIdentifierList, {argString(pathToUtf8(fileName))}));
-  File file;
-  size_t slot = 0;
-  if (!outputs.open(file, fileName, "w", kMsgCreateIdentifierListFailed, pathToUtf8(baseName),
-                    slot)) {
-    return false;
-  }
-  writeIdentifierLines(file, table, {});
-  // A full disk shows only here: the stream remembers every failed write.
-  return outputs.close(file, slot);
 }
 
 bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,

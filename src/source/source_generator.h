@@ -22,8 +22,6 @@ class SourceGenerator : public TextReplaceCommandProcessor {
   // `outputs`; false after a failure it has reported.
   bool writeOutputs(const Options& options, OutputSet& outputs);
 
-  // Writes base name + "_id.inc" as an output; false when it cannot be written whole.
-  bool writeIdentifierListFile(OutputSet& outputs, const std::filesystem::path& baseName);
   // Writes the message table of column k as an output; false (after its message) when it
   // cannot.
   bool writeMessageTableFile(OutputSet& outputs, const std::filesystem::path& baseName,
