@@ -112,6 +112,116 @@ class Encoder {
   // Encodes the text and its end code; notes each character that cannot be stored as
   // standing in `cell` of `identifier`.
   void encode(std::string_view text, const CellIndex& cell, size_t identifier) {
+    // A SUB byte stands for the next placeholder of its text, wherever that is, so a text
+    // that holds one of its own takes two steps: its placeholders become SUBs, and then
+    // every SUB is encoded. Other texts, nearly all of them, take one pass that encodes each
+    // placeholder where it stands, which comes to the same units.
+    const uint64_t first = units;
+    const size_t noted = unstorable.size();
+    if (encodeInOnePass(text, cell, identifier)) return;
+    units = first;
+    unstorable.resize(noted);
+    overflowed = false;
+    encodeInTwoSteps(text, cell, identifier);
+  }
+
+  uint64_t units = 0;                  // encoded so far
+  bool overflowed = false;             // more units than the room holds were encoded
+  std::vector<Unstorable> unstorable;  // in the order met
+
+ private:
+  // The answer for code point `c`.
+  uint16_t answer(uint32_t c) const {
+    return c < 0x10000 && answers_ != nullptr ? answers_[c] : answerFor(glyphs_, c);
+  }
+
+  // One pass over a text without SUB bytes; false, with what it wrote to be dropped, at
+  // the first SUB. The units go through a pointer of its own, which the compiler keeps in
+  // a register, as stores through the pool's bytes could otherwise alias the count.
+  bool encodeInOnePass(std::string_view text, const CellIndex& cell, size_t identifier) {
+    uint8_t* to = out_ + 2 * units;
+    uint8_t* const limit = out_ + 2 * capacity_;
+    bool full = false;
+    auto put = [&](uint16_t value) {
+      if (to == limit) {
+        full = true;
+        return;
+      }
+      to[0] = static_cast<uint8_t>(value);
+      to[1] = static_cast<uint8_t>(value >> 8);
+      to += 2;
+    };
+    const auto* const begin = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* p = begin;
+    const uint8_t* const end = p + text.size();
+    while (p < end) {
+      uint32_t c = *p;
+      if (c < 0x80) {
+        if (c == static_cast<uint8_t>(kSubstitute)) return false;
+        if (c == '{') {
+          FormatSpec spec;
+          const size_t next = parsePlaceholder(spec, text, static_cast<size_t>(p - begin));
+          if (spec.valid) {
+            const PlaceholderCode code = encodePlaceholder(spec);
+            for (size_t k = 0; k < code.count; ++k) put(code.items[k]);
+            put(kIndexedPlaceholder);
+            p = begin + next;
+            continue;
+          }
+          // "{{" stands for one "{"; any other "{" is itself.
+          p += p + 1 < end && p[1] == '{' ? 2 : 1;
+        } else {
+          ++p;
+        }
+      } else {
+        const int length = wellFormedUtf8Length(p, end);
+        if (length == 0) {
+          p += strictSkip(p, end);
+          continue;
+        }
+        c = decodeWellFormed(p, length);
+        p += length;
+      }
+      const uint16_t a = answer(c);
+      if (isStoredAnswer(a)) {
+        put(a);
+      } else if (a == kAnswerEnd) {
+        break;
+      } else {
+        unstorable.push_back({unstorableMessage(a), c, cell, identifier});
+      }
+    }
+    put(kIndexedEndOfText);
+    units = static_cast<uint64_t>(to - out_) / 2;
+    overflowed = overflowed || full;
+    return true;
+  }
+
+  // How many bytes the strict decoder skips at an ill-formed sequence: up to the byte that
+  // breaks it.
+  static uint64_t strictSkip(const uint8_t* p, const uint8_t* end) {
+    CharacterReader reader;
+    reader.data = p;
+    reader.size = static_cast<uint64_t>(end - p);
+    readCodePoint(reader);
+    return reader.position;
+  }
+
+  // The code point of the well-formed sequence of `length` bytes at `p`.
+  static uint32_t decodeWellFormed(const uint8_t* p, int length) {
+    const uint32_t c = p[0];
+    return length == 2 ? ((c & 0x1F) << 6) | (p[1] & 0x3F)
+           : length == 3
+               ? ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
+               : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+  }
+
+  static int unstorableMessage(uint16_t answer) {
+    return answer == kAnswerMissing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+  }
+
+  // The two steps for a text with SUB bytes of its own (see encode).
+  void encodeInTwoSteps(std::string_view text, const CellIndex& cell, size_t identifier) {
     queue_.clear();
     queueHead_ = 0;
     std::string_view decoded = text;
@@ -129,41 +239,26 @@ class Encoder {
         const int length = wellFormedUtf8Length(p, end);
         if (length == 0) {
           // Skipped as the strict decoder skips it, up to the byte that breaks it.
-          CharacterReader reader;
-          reader.data = p;
-          reader.size = static_cast<uint64_t>(end - p);
-          readCodePoint(reader);
-          p += reader.position;
+          p += strictSkip(p, end);
           continue;
         }
-        c = length == 2 ? ((c & 0x1F) << 6) | (p[1] & 0x3F)
-            : length == 3
-                ? ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
-                : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        c = decodeWellFormed(p, length);
         p += length;
       }
-      const uint16_t answer =
-          c < 0x10000 && answers_ != nullptr ? answers_[c] : answerFor(glyphs_, c);
-      if (isStoredAnswer(answer)) {
-        unit(answer);
-      } else if (answer == kIndexedPlaceholder) {
+      const uint16_t a = answer(c);
+      if (isStoredAnswer(a)) {
+        unit(a);
+      } else if (a == kIndexedPlaceholder) {
         placeholder();
-      } else if (answer == kAnswerEnd) {
+      } else if (a == kAnswerEnd) {
         break;
       } else {
-        const int message =
-            answer == kAnswerMissing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
-        unstorable.push_back({message, c, cell, identifier});
+        unstorable.push_back({unstorableMessage(a), c, cell, identifier});
       }
     }
     unit(kIndexedEndOfText);
   }
 
-  uint64_t units = 0;                  // encoded so far
-  bool overflowed = false;             // more units than the room holds were encoded
-  std::vector<Unstorable> unstorable;  // in the order met
-
- private:
   void unit(uint16_t value) {
     if (units == capacity_) {
       overflowed = true;
@@ -353,12 +448,24 @@ bool BinaryGenerator::buildIndexedMessagePool() {
   for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
   // Offsets and the pool's size are stored in 32 bits.
   if (2 * start[pieces] > kMaxPoolSize) return false;
-  // The pieces close up, in order, each moving down to where the one before it ends.
-  for (size_t k = 0; k < pieces; ++k) {
-    if (start[k] != room[k]) {
-      std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
-                   static_cast<size_t>(2 * (start[k + 1] - start[k])));
+  // The pieces close up, in order, each moving down to where the one before it ends. A run
+  // of pieces whose new places all lie below the old place of the run's first moves side
+  // by side, as none of them then writes where another has yet to be read; the gap grows
+  // with every piece, and so do the runs.
+  auto move = [&](size_t k) {
+    std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
+                 static_cast<size_t>(2 * (start[k + 1] - start[k])));
+  };
+  for (size_t a = 0; a < pieces;) {
+    size_t b = a;  // the run is [a, b)
+    while (b < pieces && start[b + 1] <= room[a]) ++b;
+    if (b <= a + 1) {
+      if (start[a] != room[a]) move(a);
+      ++a;
+      continue;
     }
+    runTasks(b - a, threads, [&](size_t j) { move(a + j); });
+    a = b;
   }
   pool.resize(static_cast<size_t>(2 * start[pieces]));
   runTasks(pieces, threads, [&](size_t k) {

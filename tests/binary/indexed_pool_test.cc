@@ -242,6 +242,24 @@ TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
   }
 }
 
+// Texts of three-byte characters take a third of the room they are given, so the gap
+// before each piece grows until whole runs of pieces close up side by side.
+TEST(IndexedPoolTest, PiecesThatCloseUpSideBySideKeepTheirPlaces) {
+  constexpr size_t kIdentifiers = 200000;
+  const std::string_view variants[] = {"\xE3\x81\x82", "\xE3\x81\x82\xE3\x81\x82{}", "ab"};
+  const std::vector<uint16_t> variantUnits[] = {{7, kEnd}, {7, 7, kHolder, kEnd}, {2, 3, kEnd}};
+  std::vector<std::string_view> texts;
+  std::vector<uint16_t> expected;
+  for (size_t i = 0; i < kIdentifiers; ++i) {
+    const size_t pick = i % 7 == 0 ? 2 : i % 2;
+    texts.push_back(variants[pick]);
+    expected.insert(expected.end(), variantUnits[pick].begin(), variantUnits[pick].end());
+  }
+  BinaryGenerator generator = withTexts({texts});
+  ASSERT_TRUE(generator.buildIndexedMessagePool());
+  EXPECT_TRUE(units(generator.messagePool) == expected);
+}
+
 TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {
   // A font of 70,001 glyphs for U+4E00 on; the text names positions around the reserved
   // ranges and one beyond 16 bits.
