@@ -133,7 +133,10 @@ void OutputSet::dropTemporary(Output& output) {
 }
 
 bool OutputSet::commit() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  // Every output is closed by now and nothing else touches the set. The lock is let go
+  // before the steps side by side: held across them, it would be taken before the pool's
+  // own lock here and after it in the tasks that open outputs.
+  std::unique_lock<std::mutex> lock(mutex_);
   // Every byte that reached an output was checked as the sheet stood when it was read; if
   // it is another file now, the outputs are of a sheet that no longer exists.
   for (const Input& input : inputs_) {
@@ -192,6 +195,8 @@ bool OutputSet::commit() {
       return false;
     }
   }
+
+  lock.unlock();
 
   // Outputs that could not be compared as they were written (text streams that change
   // their line ends) are compared now, when their size is the earlier file's.

@@ -32,9 +32,11 @@ namespace korvane {
 
 namespace {
 
-// Rows per range of a large sheet, and the threads that share them.
+// Rows per range of a large sheet. The names are checked before anything is built, on every
+// processor; the texts beside the building and writing, on up to this many threads, which
+// leaves processors to that work.
 constexpr size_t kRangeRows = size_t{1} << 12;
-constexpr size_t kCheckThreads = 8;
+constexpr size_t kTextCheckThreads = 8;
 // How far ahead of the row being checked its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
 
@@ -326,7 +328,7 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   // duplicates below (the binary output meets those among its own sorted hashes).
   std::vector<std::vector<std::pair<uint32_t, int32_t>>> hashed(settings.sourceOutput ? ranges : 0);
   std::vector<uint64_t> messageRows(ranges, 0);
-  runTasks(ranges, kCheckThreads, [&](size_t r) {
+  runTasks(ranges, taskThreadCount(), [&](size_t r) {
     uint64_t count = 0;  // counted here: the ranges' counters share a cache line
     std::vector<std::pair<uint32_t, int32_t>>* rowHashes = hashed.empty() ? nullptr : &hashed[r];
     for (int32_t row = rangeStart(table, r, ranges), to = rangeStart(table, r + 1, ranges);
@@ -356,7 +358,7 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
     const int partBits = messages >= 2 * kRangeRows ? 3 : 0;
     const size_t partCount = size_t{1} << partBits;
     std::vector<Collector> found(partCount, Collector(columns_));
-    runTasks(partCount, kCheckThreads, [&](size_t part) {
+    runTasks(partCount, taskThreadCount(), [&](size_t part) {
       size_t slots = 16;
       while (slots < 2 * messages / partCount) slots *= 2;
       std::vector<std::pair<uint32_t, int32_t>> firstRow(slots, {0, 0});
@@ -404,7 +406,7 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
   const size_t ranges = rangesOf(table);
   std::vector<Collector> parts(ranges, Collector(columns_));
   std::vector<std::vector<uint64_t>> empty(ranges, std::vector<uint64_t>(statistics.size(), 0));
-  runTasks(ranges, kCheckThreads, [&](size_t r) {
+  runTasks(ranges, kTextCheckThreads, [&](size_t r) {
     Collector& found = parts[r];
     std::vector<uint64_t>& emptyTexts = empty[r];
     for (int32_t row = rangeStart(table, r, ranges), to = rangeStart(table, r + 1, ranges);
