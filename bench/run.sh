@@ -46,8 +46,12 @@ pairs() {
   shift
   local times=() ratios=() peaks=() c t m
   for ((i = 0; i < runs; ++i)); do
+    # Each command starts with no dirty pages left by the one before: the system's writing
+    # them back would slow whichever command it met.
+    sync
     read -r c _ < <("${prefix[@]}" "$measure" cp "$sheet" "$work/copy.csv")
     rm -rf "$work/out" && mkdir "$work/out"  # every output is written, none found unchanged
+    sync
     read -r t m < <("${prefix[@]}" "$measure" "$tool" "$@" 2>/dev/null | tail -n 1)
     times+=("$t")
     ratios+=("$(awk -v t="$t" -v c="$c" 'BEGIN {print t / c}')")
