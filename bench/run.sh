@@ -46,8 +46,10 @@ pairs() {
   shift
   local times=() ratios=() peaks=() c t m
   for ((i = 0; i < runs; ++i)); do
-    # Each command starts with no dirty pages left by the one before: the system's writing
-    # them back would slow whichever command it met.
+    # Each command writes new files and starts with no dirty pages left by the one before:
+    # the system's writing them back, or freeing an earlier copy's blocks, would slow
+    # whichever command met it.
+    rm -f "$work/copy.csv"
     sync
     read -r c _ < <("${prefix[@]}" "$measure" cp "$sheet" "$work/copy.csv")
     rm -rf "$work/out" && mkdir "$work/out"  # every output is written, none found unchanged
