@@ -20,6 +20,9 @@ namespace {
 // ahead.
 constexpr size_t kPieceTexts = size_t{1} << 13;
 constexpr size_t kAhead = 16;
+// The writer and the gatherers of the plain pool: the system's copy of the pool into the file
+// bounds the step, and more gatherers than this only slow it, competing for the memory.
+constexpr size_t kMostWriteThreads = 8;
 
 }  // namespace
 
@@ -88,7 +91,8 @@ bool BinaryGenerator::writeMessagePool(File& out) const {
     size_t capacity = 0;
     size_t size = 0;
   };
-  const size_t threads = taskThreadCount();
+  const size_t threads =
+      taskThreadCount() < kMostWriteThreads ? taskThreadCount() : kMostWriteThreads;
   std::vector<Buffer> ring(threads + 2);
   auto gather = [&](size_t piece, Buffer& buffer) {
     size_t size = 0;
