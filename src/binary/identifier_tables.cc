@@ -182,8 +182,22 @@ bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool sh
 }
 
 bool BinaryGenerator::identifiersUnique() const {
-  for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
-    if (identifiers[k].hash == identifiers[k + 1].hash) return false;
+  // A table of millions of entries is looked over in ranges side by side, each range's last
+  // entry set against the next range's first too.
+  const size_t count = identifiers.size();
+  const size_t ranges = count >= 2 * kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  std::vector<uint8_t> unique(ranges, 1);
+  runTasks(ranges, taskThreadCount(), [&](size_t r) {
+    const size_t to = (r + 1) * count / ranges;
+    for (size_t k = r * count / ranges; k + 1 < count && k < to; ++k) {
+      if (identifiers[k].hash == identifiers[k + 1].hash) {
+        unique[r] = 0;
+        return;
+      }
+    }
+  });
+  for (uint8_t range : unique) {
+    if (range == 0) return false;
   }
   return true;
 }

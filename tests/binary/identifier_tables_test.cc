@@ -135,6 +135,24 @@ TEST(ReportCollisionsTest, EveryAdjacentEqualPair) {
             "Error: Hash value collision detected: C = D (0x00000005)\n");
 }
 
+// A large table is looked over in ranges: a pair is found wherever it lies, at the start,
+// the end, and where a table of this size is cut.
+TEST(IdentifiersUniqueTest, FindsAnAdjacentPairAnywhereInALargeTable) {
+  constexpr size_t kCount = 100000;
+  BinaryGenerator generator;
+  for (size_t k = 0; k < kCount; ++k) {
+    generator.identifiers.push_back({"I", static_cast<uint32_t>(2 * k), static_cast<int32_t>(k)});
+  }
+  EXPECT_TRUE(generator.identifiersUnique());
+  for (size_t k :
+       {size_t{0}, size_t{24999}, size_t{25000}, size_t{49999}, size_t{74999}, kCount - 2}) {
+    const uint32_t own = generator.identifiers[k + 1].hash;
+    generator.identifiers[k + 1].hash = generator.identifiers[k].hash;
+    EXPECT_FALSE(generator.identifiersUnique()) << k;
+    generator.identifiers[k + 1].hash = own;
+  }
+}
+
 TEST(ReportCollisionsTest, SameIdentifierTwiceKeepsRowOrder) {
   TempDir dir;
   BinaryGenerator generator;
