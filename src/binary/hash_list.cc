@@ -31,14 +31,18 @@ void formatHashLines(std::string& out, const std::vector<HashedName>& entries, s
   for (size_t k = from; k < to; ++k) size += indent.size() + entries[k].name.size() + kTail.size();
   out.resize(size);
   char* p = &out[0];
+  // An empty view may have no bytes at all to copy from.
+  auto put = [&p](std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
   for (size_t k = from; k < to; ++k) {
     // The names are views of the sheet, met in hash order, so all over it.
     if (k + kAhead < to) prefetch(entries[k + kAhead].name.data());
     const HashedName& entry = entries[k];
-    std::memcpy(p, indent.data(), indent.size());
-    p += indent.size();
-    std::memcpy(p, entry.name.data(), entry.name.size());
-    p += entry.name.size();
+    put(indent);
+    put(entry.name);
     std::memcpy(p, kTail.data(), kTail.size());
     for (size_t i = 0; i < 8; ++i) {
       p[kFirstDigit + i] = kDigits[(entry.hash >> (28 - 4 * i)) & 0xF];
