@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform.h"
 #include "sheet/block_masks.h"
 #include "sheet/csv_table.h"
 #include "sheet/utf8_validation.h"
@@ -396,6 +397,9 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint64_t recordCount = recordEnds + 1;
   cellArray_.reset(new CellSpan[stops + 1]);
   records_.reset(new Record[recordCount]);
+  // Both are filled whole (the gathered text seldom is: it is left to small pages).
+  adviseLargePages(cellArray_.get(), (stops + 1) * sizeof(CellSpan));
+  adviseLargePages(records_.get(), recordCount * sizeof(Record));
   gathered_.reset(new char[size == 0 ? 1 : size]);
   for (size_t s = 0; s < count; ++s) {
     Utf8Segment& segment = segments[s];
