@@ -38,14 +38,44 @@ inline uint64_t bitsFrom(const uint8_t* from, const uint8_t* block) {
   return k >= 64 ? 0 : ~uint64_t{0} << k;
 }
 
+// The masks of the 64 bytes at `block`, in the wide form (`kWide`) or not, and the running
+// parity of quotes.
+#if defined(KORVANE_HAS_WIDE)
+template <bool kLf, bool kWide>
+inline BlockMasks masksAt(const uint8_t* block) {
+  if constexpr (kWide) {
+    return blockMasksWide<kLf>(block);
+  } else {
+    return blockMasks<kLf>(block);
+  }
+}
+template <bool kWide>
+inline uint64_t parityOf(uint64_t quotes) {
+  if constexpr (kWide) {
+    return prefixXorWide(quotes);
+  } else {
+    return prefixXor(quotes);
+  }
+}
+#else
+template <bool kLf, bool>
+inline BlockMasks masksAt(const uint8_t* block) {
+  return blockMasks<kLf>(block);
+}
+template <bool>
+inline uint64_t parityOf(uint64_t quotes) {
+  return prefixXor(quotes);
+}
+#endif
+
 // The masks of the 64 bytes at `block`, of which those from `end` on are not read.
-template <bool kLf = false>
+template <bool kLf, bool kWide>
 inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end) {
-  if (end - block >= 64) return blockMasks<kLf>(block);
+  if (end - block >= 64) return masksAt<kLf, kWide>(block);
   // The last bytes, padded with NULs, which the scan never stops at.
   uint8_t tail[64] = {};
   std::memcpy(tail, block, static_cast<size_t>(end - block));
-  return blockMasks<kLf>(tail);
+  return masksAt<kLf, kWide>(tail);
 }
 
 // The first quote in [p, to), or null. The stretches between the quotes of a field are
@@ -94,7 +124,7 @@ struct Tally {
 // The tally of the blocks [from, to) of a text that ends at `end`; `crBefore` when the byte
 // before `from` is a CR. Inlined into one copy for processors that count bits in one
 // instruction and one for those that do not.
-template <bool kLf>
+template <bool kLf, bool kWide>
 __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const uint8_t* to,
                                                     const uint8_t* end, bool crBefore) {
   Tally tally;
@@ -105,7 +135,7 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
   uint64_t records = 0;
   uint64_t recordsQuoted = 0;
   for (const uint8_t* block = from; block < to; block += 64) {
-    const BlockMasks m = masksUpTo<true>(block, end);
+    const BlockMasks m = masksUpTo<true, kWide>(block, end);
     uint64_t valid = ~uint64_t{0};
     // The padding of the last block reads as NULs; only one before the end counts.
     const int nul = m.nuls != 0 ? __builtin_ctzll(m.nuls) : 64;
@@ -125,7 +155,7 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
     ends &= valid;
     recordEnds &= valid;
     // The bytes inside quotes for a segment that starts outside them.
-    const uint64_t quoted = prefixXor(m.quotes & valid) ^ quotedSoFar;
+    const uint64_t quoted = parityOf<kWide>(m.quotes & valid) ^ quotedSoFar;
     quotedSoFar = static_cast<uint64_t>(static_cast<int64_t>(quoted) >> 63);
     stops += static_cast<uint64_t>(__builtin_popcountll(ends));
     stopsQuoted += static_cast<uint64_t>(__builtin_popcountll(ends & quoted));
@@ -141,15 +171,24 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
   return tally;
 }
 
+#if defined(KORVANE_HAS_WIDE)
+template <bool kLf>
+KORVANE_WIDE __attribute__((flatten, noclone)) Tally tallyWide(const uint8_t* from,
+                                                               const uint8_t* to,
+                                                               const uint8_t* end, bool crBefore) {
+  return tallyOf<kLf, true>(from, to, end, crBefore);
+}
+#endif
+
 template <bool kLf>
 KORVANE_POPCNT Tally tallyCounting(const uint8_t* from, const uint8_t* to, const uint8_t* end,
                                    bool crBefore) {
-  return tallyOf<kLf>(from, to, end, crBefore);
+  return tallyOf<kLf, false>(from, to, end, crBefore);
 }
 
 template <bool kLf>
 Tally tallyPlain(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crBefore) {
-  return tallyOf<kLf>(from, to, end, crBefore);
+  return tallyOf<kLf, false>(from, to, end, crBefore);
 }
 
 Tally tally(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crBefore,
@@ -158,6 +197,12 @@ Tally tally(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crB
   static const bool counts = __builtin_cpu_supports("popcnt");
 #else
   const bool counts = false;
+#endif
+#if defined(KORVANE_HAS_WIDE)
+  if (hasWideMasks()) {
+    return lfRecords ? tallyWide<true>(from, to, end, crBefore)
+                     : tallyWide<false>(from, to, end, crBefore);
+  }
 #endif
   if (counts) {
     return lfRecords ? tallyCounting<true>(from, to, end, crBefore)
@@ -202,7 +247,15 @@ struct CsvTable::Utf8Segment {
   // Validates and scans the segment.
   void run() {
     checked = from;
-    scanned = lfRecords ? scanAs<true>() : scanAs<false>();
+#if defined(KORVANE_HAS_WIDE)
+    if (hasWideMasks()) {
+      scanned = lfRecords ? scanWide<true>() : scanWide<false>();
+    } else {
+      scanned = lfRecords ? scanNarrow<true>() : scanNarrow<false>();
+    }
+#else
+    scanned = lfRecords ? scanNarrow<true>() : scanNarrow<false>();
+#endif
     while (checked < limit) checkPiece();
   }
 
@@ -231,9 +284,20 @@ struct CsvTable::Utf8Segment {
     records[record++] = {cells + recordStart, static_cast<uint32_t>(endCell - recordStart)};
     recordStart = endCell;
   }
-  // The scan of a sheet whose records end with CR LF only, or (`kLf`) with LF too.
+  // The scan of a sheet whose records end with CR LF only, or (`kLf`) with LF too, inlined
+  // into a copy for processors with the wide masks (`kWide`) and one for the others.
+  template <bool kLf, bool kWide>
+  __attribute__((always_inline)) bool scanAs();
+#if defined(KORVANE_HAS_WIDE)
   template <bool kLf>
-  bool scanAs();
+  KORVANE_WIDE __attribute__((flatten)) bool scanWide() {
+    return scanAs<kLf, true>();
+  }
+#endif
+  template <bool kLf>
+  bool scanNarrow() {
+    return scanAs<kLf, false>();
+  }
 
   const uint8_t* checked = nullptr;  // validated up to here
   char* text = nullptr;              // where the next gathered cell goes, once there is one
@@ -293,8 +357,8 @@ __attribute__((noinline)) bool CsvTable::Utf8Segment::storeQuoted(const uint8_t*
   return true;
 }
 
-template <bool kLf>
-bool CsvTable::Utf8Segment::scanAs() {
+template <bool kLf, bool kWide>
+inline bool CsvTable::Utf8Segment::scanAs() {
   // Until its first field end, a later segment is in a field an earlier one stores.
   const uint8_t* field = first ? from : nullptr;
   bool fieldQuoted = false;  // the field holds a quote in an earlier block
@@ -303,14 +367,14 @@ bool CsvTable::Utf8Segment::scanAs() {
   uint64_t crBefore = kLf && from > base && from[-1] == '\r' ? 1 : 0;
   for (const uint8_t* block = from; block < end; block += 64) {
     if (block == checked && checked < limit) checkPiece();
-    const BlockMasks m = masksUpTo<kLf>(block, end);
+    const BlockMasks m = masksUpTo<kLf, kWide>(block, end);
     uint64_t ends = m.ends;
     if (kLf) {
       ends |= m.lfs & ~((m.crs << 1) | crBefore);
       crBefore = m.crs >> 63;
     }
     if ((m.quotes | quotedSoFar) != 0) {
-      const uint64_t quoted = prefixXor(m.quotes) ^ quotedSoFar;
+      const uint64_t quoted = parityOf<kWide>(m.quotes) ^ quotedSoFar;
       quotedSoFar = static_cast<uint64_t>(static_cast<int64_t>(quoted) >> 63);
       ends &= ~quoted;
     }
