@@ -278,12 +278,6 @@ struct CsvTable::Utf8Segment {
     return true;
   }
   bool storeQuoted(const uint8_t* fieldBegin, const uint8_t* fieldEnd);
-  // Stores the record that ends with the cell `cell`.
-  void endRecord() {
-    const uint64_t endCell = cell + 1;
-    records[record++] = {cells + recordStart, static_cast<uint32_t>(endCell - recordStart)};
-    recordStart = endCell;
-  }
   // The scan of a sheet whose records end with CR LF only, or (`kLf`) with LF too, inlined
   // into a copy for processors with the wide masks (`kWide`) and one for the others.
   template <bool kLf, bool kWide>
@@ -365,6 +359,21 @@ inline bool CsvTable::Utf8Segment::scanAs() {
   uint64_t quotedSoFar = inside ? ~uint64_t{0} : 0;
   // An LF right after a CR belongs to the CR's record end, also across blocks and segments.
   uint64_t crBefore = kLf && from > base && from[-1] == '\r' ? 1 : 0;
+  // The counts live in registers while the loop runs; every way out leaves them.
+  CellSpan* const out = cells;
+  uint64_t next = cell;
+  uint64_t nextRecord = record;
+  uint64_t start = recordStart;
+  const auto leave = [&](bool result) {
+    cell = next;
+    record = nextRecord;
+    recordStart = start;
+    return result;
+  };
+  const auto endRecordHere = [&] {
+    records[nextRecord++] = {out + start, static_cast<uint32_t>(next + 1 - start)};
+    start = next + 1;
+  };
   for (const uint8_t* block = from; block < end; block += 64) {
     if (block == checked && checked < limit) checkPiece();
     const BlockMasks m = masksUpTo<kLf, kWide>(block, end);
@@ -385,25 +394,30 @@ inline bool CsvTable::Utf8Segment::scanAs() {
       const bool cr = *stop == '\r';
       if (field != nullptr) {
         const uint64_t before = bitsFrom(field, block) & ((uint64_t{1} << bit) - 1);
-        const bool quoted = fieldQuoted || (m.quotes & before) != 0;
         // CR ends a record only together with the LF after it; a lone CR is an error.
-        if (cr && (end - stop < 2 || stop[1] != '\n')) return false;
-        if (!storeField(field, stop, quoted)) return false;
+        if (cr && (end - stop < 2 || stop[1] != '\n')) return leave(false);
+        if (fieldQuoted || (m.quotes & before) != 0) {
+          cell = next;
+          if (!storeQuoted(field, stop)) return leave(false);
+        } else {
+          out[next] = {static_cast<uint32_t>(field - base), static_cast<uint32_t>(stop - field)};
+        }
       }
       // The field after this end, and the record it ends, belong to the next segment.
-      if (stop >= limit) return true;
-      if (kLf ? *stop != ',' : cr) endRecord();
-      ++cell;
+      if (stop >= limit) return leave(true);
+      if (kLf ? *stop != ',' : cr) endRecordHere();
+      ++next;
       field = stop + (cr ? 2 : 1);
       fieldQuoted = false;
     }
     if (field != nullptr && (m.quotes & bitsFrom(field, block)) != 0) fieldQuoted = true;
   }
-  if (field == nullptr) return true;   // the text's last field started before the segment
-  if (quotedSoFar != 0) return false;  // the text ends inside quotes
-  if (!storeField(field, end, fieldQuoted)) return false;
-  endRecord();
-  return true;
+  if (field == nullptr) return leave(true);   // the text's last field started before the segment
+  if (quotedSoFar != 0) return leave(false);  // the text ends inside quotes
+  cell = next;
+  if (!storeField(field, end, fieldQuoted)) return leave(false);
+  endRecordHere();
+  return leave(true);
 }
 
 bool CsvTable::parseUtf8(CharacterReader reader) {
