@@ -125,11 +125,14 @@ bool File::regularFileSize(uint64_t& size) const {
 }
 
 // Filling a block of many megabytes page by page costs a fault for every 4 KiB; with large
-// pages it costs one for every 2 MiB. Only whole large pages inside the block can be asked
-// for, and a system without them ignores the advice.
+// pages it costs one for every 2 MiB. A smaller block is left to small pages, since a large
+// page is cleared whole before the first byte of it is filled, which for a few of them costs
+// more than the faults it saves. Only whole large pages inside the block can be asked for,
+// and a system without them ignores the advice.
 void adviseLargePages(void* data, size_t size) {
 #if defined(MADV_HUGEPAGE)
   constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+  if (size < 4 * kLarge) return;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
   const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);

@@ -99,8 +99,8 @@ inline const uint8_t* findQuote(const uint8_t* p, const uint8_t* to) {
 // bytes, kSegmentsPerThread for each processor the process may use: a segment held up by
 // other work on the machine then leaves the rest to the others. Smaller texts (only tests
 // scan them in segments) are cut into kSmallSegments, whatever the machine.
-constexpr uint64_t kSideBySide = uint64_t{1} << 23;
-constexpr uint64_t kMinSegment = uint64_t{1} << 20;
+constexpr uint64_t kSideBySide = uint64_t{1} << 20;
+constexpr uint64_t kMinSegment = uint64_t{1} << 17;
 constexpr size_t kSegmentsPerThread = 2;
 constexpr size_t kSmallSegments = 8;
 // A segment is validated in pieces of this many bytes, each just before it is scanned.
