@@ -2,8 +2,8 @@
 // grammar stops at, since no byte of a multi-byte sequence is ASCII. It reads 64 bytes at a
 // time as bit masks: the quotes' running parity marks the quoted bytes, and the commas and
 // CRs outside them end the fields. A field without a quote is a slice of the sheet's bytes
-// as it stands; only a field with quotes is walked byte by byte, checked against the grammar
-// and, when its text is not contiguous, gathered in text of its own.
+// as it stands; only a field with quotes is searched quote by quote, checked against the
+// grammar and, when its text is not contiguous, gathered in text of its own.
 //
 // The text is scanned in segments, side by side once it is large. A first pass over each
 // segment counts its quotes and, for either state at its start (inside quotes or not), its
