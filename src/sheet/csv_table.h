@@ -74,7 +74,7 @@ class CsvTable {
     if (span.offset < textBase_) {
       return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
     }
-    // Gathered text: the last piece that starts at or before the offset holds it.
+    // Gathered text, at the offset's distance from textBase_.
     const char* gathered = gathered_ ? gathered_.get() : text_.data();
     return {gathered + (span.offset - textBase_), span.size};
   }
