@@ -35,6 +35,7 @@ void CsvTable::clear() {
   gathered_.reset();
   cellArray_.reset();
   records_.reset();
+  cellBase_ = nullptr;
   text_.clear();
   cells_.clear();
   recordStart_.clear();
@@ -53,11 +54,11 @@ void CsvTable::endField(bool endsRecord) {
 void CsvTable::finishDecodedRecords() {
   // The text and the cells stay where the parse left them. Only complete records are rows;
   // a record a failure cut short holds no cells anyone reads.
-  const std::vector<CellSpan>& cells = cells_;
+  cellBase_ = cells_.data();
   records_.reset(new Record[static_cast<size_t>(rowCount)]);
   for (size_t r = 0; r < static_cast<size_t>(rowCount); ++r) {
-    const size_t end = r + 1 < recordStart_.size() ? recordStart_[r + 1] : cells.size();
-    records_[r] = {cells.data() + recordStart_[r], static_cast<uint32_t>(end - recordStart_[r])};
+    const size_t end = r + 1 < recordStart_.size() ? recordStart_[r + 1] : cells_.size();
+    records_[r] = {recordStart_[r], static_cast<uint32_t>(end - recordStart_[r])};
   }
   recordStart_ = {};
 }

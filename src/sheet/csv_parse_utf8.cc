@@ -371,7 +371,7 @@ inline bool CsvTable::Utf8Segment::scanAs() {
     return result;
   };
   const auto endRecordHere = [&] {
-    records[nextRecord++] = {out + start, static_cast<uint32_t>(next + 1 - start)};
+    records[nextRecord++] = {static_cast<uint32_t>(start), static_cast<uint32_t>(next + 1 - start)};
     start = next + 1;
   };
   for (const uint8_t* block = from; block < end; block += 64) {
@@ -475,6 +475,7 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   const uint64_t recordCount = recordEnds + 1;
   cellArray_.reset(new CellSpan[stops + 1]);
   records_.reset(new Record[recordCount]);
+  cellBase_ = cellArray_.get();
   // Both are filled whole (the gathered text seldom is: it is left to small pages).
   adviseLargePages(cellArray_.get(), (stops + 1) * sizeof(CellSpan));
   adviseLargePages(records_.get(), recordCount * sizeof(Record));
@@ -499,6 +500,7 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     if (segment.wellFormed) continue;
     // Text that is not UTF-8 has no cells at all.
     cellArray_.reset();
+    cellBase_ = nullptr;
     records_.reset();
     gathered_.reset();
     return false;
@@ -512,7 +514,7 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     if (segment.record == segment.firstRecord) continue;
     Record& record = records_[segment.firstRecord];
     const uint64_t recordEnd = record.count;
-    record = {cellArray_.get() + recordStart, static_cast<uint32_t>(recordEnd - recordStart)};
+    record = {static_cast<uint32_t>(recordStart), static_cast<uint32_t>(recordEnd - recordStart)};
     recordStart = segment.recordStart;
   }
   const Utf8Segment& stopped = segments[last];

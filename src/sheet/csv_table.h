@@ -70,7 +70,7 @@ class CsvTable {
     // empty and a long one's extra fields are never read, so no later row is shifted.
     const Record& record = records_[static_cast<size_t>(row)];
     if (static_cast<uint32_t>(column) >= record.count) return {};
-    const CellSpan span = record.cells[column];
+    const CellSpan span = cellBase_[record.first + static_cast<uint32_t>(column)];
     if (span.offset < textBase_) {
       return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
     }
@@ -108,7 +108,7 @@ class CsvTable {
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
-    if (row >= 0 && row < rowCount) prefetch(records_[static_cast<size_t>(row)].cells);
+    if (row >= 0 && row < rowCount) prefetch(cellBase_ + records_[static_cast<size_t>(row)].first);
   }
 
   // UTF-8 texts from this many bytes on are scanned in segments (side by side once they
@@ -128,9 +128,9 @@ class CsvTable {
     uint32_t offset;
     uint32_t size;
   };
-  // A whole record: its cells lie together.
+  // A whole record: its cells lie together, from cellBase_[first] on.
   struct Record {
-    const CellSpan* cells;
+    uint32_t first;
     uint32_t count;
   };
   void clear();
@@ -174,7 +174,8 @@ class CsvTable {
   // sheet (see csv_parse_utf8.cc), and its cells, one after another.
   std::unique_ptr<char[]> gathered_;
   std::unique_ptr<CellSpan[]> cellArray_;
-  std::unique_ptr<Record[]> records_;  // the records, the first one included
+  std::unique_ptr<Record[]> records_;   // the records, the first one included
+  const CellSpan* cellBase_ = nullptr;  // cellArray_ or cells_, whichever the parse filled
   // A decoding parse's text, its cells, and the index of each record's first cell.
   std::string text_;
   std::vector<CellSpan> cells_;
