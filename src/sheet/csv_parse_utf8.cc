@@ -122,8 +122,8 @@ struct Tally {
 #endif
 
 // The tally of the blocks [from, to) of a text that ends at `end`; `crBefore` when the byte
-// before `from` is a CR. Inlined into one copy for processors that count bits in one
-// instruction and one for those that do not.
+// before `from` is a CR. Inlined into a copy for processors with the wide masks, one for
+// those that count bits in one instruction, and one for the others.
 template <bool kLf, bool kWide>
 __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const uint8_t* to,
                                                     const uint8_t* end, bool crBefore) {
