@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace korvane {
 
 namespace {
@@ -230,6 +232,8 @@ uint8_t* FileBytes::allocate(uint64_t size) {
   if (size > SIZE_MAX) return nullptr;
   owned_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : static_cast<size_t>(size)]);
   if (!owned_) return nullptr;
+  // The caller fills the bytes whole, a sheet's read often many megabytes.
+  adviseLargePages(owned_.get(), static_cast<size_t>(size));
   data_ = owned_.get();
   size_ = size;
   return owned_.get();

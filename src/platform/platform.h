@@ -34,4 +34,8 @@ bool isPortableFileNameComponent(std::string_view name);
 // Whether `path` exists (following links) and is the same file as `other`; false on any doubt.
 bool isSameExistingFile(const std::filesystem::path& path, const std::filesystem::path& other);
 
+// Asks the system to back the fresh memory [data, data + size), which is about to be filled
+// whole, with large pages where it can; a hint only.
+void adviseLargePages(void* data, size_t size);
+
 }  // namespace korvane

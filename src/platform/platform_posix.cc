@@ -2,6 +2,7 @@
 // the argument bytes; text files end lines with LF.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +122,24 @@ bool File::regularFileSize(uint64_t& size) const {
   if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   size = static_cast<uint64_t>(st.st_size);
   return true;
+}
+
+// Filling a block of many megabytes page by page costs a fault for every 4 KiB; with large
+// pages it costs one for every 2 MiB. A smaller block is left to small pages, since a large
+// page is cleared whole before the first byte of it is filled, which for a few of them costs
+// more than the faults it saves. Only whole large pages inside the block can be asked for,
+// and a system without them ignores the advice.
+void adviseLargePages(void* data, size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kLarge = uintptr_t{1} << 21;
+  if (size < 4 * kLarge) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLarge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
 }
 
 }  // namespace korvane

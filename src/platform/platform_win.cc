@@ -328,4 +328,7 @@ bool File::regularFileSize(uint64_t& size) const {
   return true;
 }
 
+// Large pages need a privilege a user seldom has; the hint is not needed for correctness.
+void adviseLargePages(void*, size_t) {}
+
 }  // namespace korvane

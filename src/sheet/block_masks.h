@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace korvane {
@@ -81,6 +81,52 @@ inline BlockMasks blockMasks(const uint8_t* block) {
     }
   }
   return m;
+}
+
+// The forms of the scans compiled for processors with AVX2 and the bit instructions that
+// came with it, which hasWideMasks() tells.
+#define KORVANE_WIDE __attribute__((target("avx2,bmi,popcnt,pclmul")))
+#define KORVANE_HAS_WIDE 1
+
+// Whether this processor runs the KORVANE_WIDE forms.
+inline bool hasWideMasks() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                          __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("pclmul");
+  return has;
+}
+
+// The bits of the bytes of a comparison's result.
+KORVANE_WIDE inline uint64_t wideMask(__m256i bytes) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(bytes)));
+}
+
+// blockMasks 32 bytes per comparison.
+template <bool kLf = false>
+KORVANE_WIDE inline BlockMasks blockMasksWide(const uint8_t* block) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  BlockMasks m;
+  for (int k = 0; k < 2; ++k) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * k));
+    const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
+    m.quotes |= wideMask(_mm256_cmpeq_epi8(v, quote)) << (32 * k);
+    m.ends |= wideMask(_mm256_or_si256(_mm256_cmpeq_epi8(v, comma), isCr)) << (32 * k);
+    m.nuls |= wideMask(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) << (32 * k);
+    if (kLf) {
+      m.crs |= wideMask(isCr) << (32 * k);
+      m.lfs |= wideMask(_mm256_cmpeq_epi8(v, lf)) << (32 * k);
+    }
+  }
+  return m;
+}
+
+// prefixXor in one carry-less multiplication by all ones.
+KORVANE_WIDE inline uint64_t prefixXorWide(uint64_t x) {
+  const __m128i product =
+      _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(x)), _mm_set1_epi8(-1), 0);
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(product));
 }
 #else
 template <bool kLf = false>

@@ -32,11 +32,11 @@ void CsvTable::clear() {
   encoding_ = TextEncoding::Utf8;
   lfRecords_ = false;
   textBase_ = 0;
+  gathered_.reset();
+  cellArray_.reset();
+  records_.reset();
+  cellBase_ = nullptr;
   text_.clear();
-  texts_.clear();
-  textStarts_.clear();
-  chunks_.clear();
-  records_.clear();
   cells_.clear();
   recordStart_.clear();
   fieldStart_ = 0;
@@ -52,20 +52,14 @@ void CsvTable::endField(bool endsRecord) {
 }
 
 void CsvTable::finishDecodedRecords() {
-  texts_.push_back(std::move(text_));
-  textStarts_.push_back(0);
-  text_ = {};
-  chunks_.push_back(std::move(cells_));
-  const std::vector<CellSpan>& cells = chunks_.back();
-  // Only complete records are rows; a record a failure cut short holds no cells anyone
-  // reads.
-  records_.reserve(static_cast<size_t>(rowCount));
+  // The text and the cells stay where the parse left them. Only complete records are rows;
+  // a record a failure cut short holds no cells anyone reads.
+  cellBase_ = cells_.data();
+  records_.reset(new Record[static_cast<size_t>(rowCount)]);
   for (size_t r = 0; r < static_cast<size_t>(rowCount); ++r) {
-    const size_t end = r + 1 < recordStart_.size() ? recordStart_[r + 1] : cells.size();
-    records_.push_back(
-        {cells.data() + recordStart_[r], static_cast<uint32_t>(end - recordStart_[r])});
+    const size_t end = r + 1 < recordStart_.size() ? recordStart_[r + 1] : cells_.size();
+    records_[r] = {recordStart_[r], static_cast<uint32_t>(end - recordStart_[r])};
   }
-  cells_ = {};
   recordStart_ = {};
 }
 

@@ -15,9 +15,9 @@ namespace {
 // Offsets into the table are 32-bit and its counts signed 32-bit, so a sheet must stay
 // below 2 GiB; a larger one is refused before anything is allocated for it.
 constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
-// Sheets are read in pieces of at least this many bytes, up to this many side by side.
+// Sheets are read in pieces of at least this many bytes, as many side by side as the
+// process has processors.
 constexpr uint64_t kReadPiece = uint64_t{4} << 20;
-constexpr size_t kReadThreads = 8;
 
 std::string hexByte(uint8_t b) {
   const char* digits = "0123456789ABCDEF";
@@ -100,9 +100,10 @@ uint64_t byteOrderMarkLength(TextEncoding encoding) {
 bool CsvTable::readWhole(File& file, uint64_t size) {
   uint8_t* bytes = source_.allocate(size);
   if (bytes == nullptr) return false;
-  const size_t pieces = size < kReadPiece                  ? 1
-                        : size / kReadPiece < kReadThreads ? static_cast<size_t>(size / kReadPiece)
-                                                           : kReadThreads;
+  const size_t threads = taskThreadCount();
+  const size_t pieces = size < kReadPiece             ? 1
+                        : size / kReadPiece < threads ? static_cast<size_t>(size / kReadPiece)
+                                                      : threads;
   std::atomic<bool> whole{true};
   runTasks(pieces, pieces, [&](size_t k) {
     const uint64_t from = size * k / pieces;

@@ -28,9 +28,9 @@ enum class LoadFailure : int {
 // What the last load met, for the lines that explain a failure.
 struct LoadStatus {
   LoadFailure failure = LoadFailure::None;
-  int errorCode = 0;      // the system's error code of an Open or Read failure
-  uint64_t size = 0;      // the file's size in bytes, once known
-  uint64_t limit = 0;     // the largest size a sheet may have
+  int errorCode = 0;           // the system's error code of an Open or Read failure
+  uint64_t size = 0;           // the file's size in bytes, once known
+  uint64_t limit = 0;          // the largest size a sheet may have
   bool byteOrderMark = false;  // the text started with one
 };
 
@@ -70,15 +70,13 @@ class CsvTable {
     // empty and a long one's extra fields are never read, so no later row is shifted.
     const Record& record = records_[static_cast<size_t>(row)];
     if (static_cast<uint32_t>(column) >= record.count) return {};
-    const CellSpan span = record.cells[column];
+    const CellSpan span = cellBase_[record.first + static_cast<uint32_t>(column)];
     if (span.offset < textBase_) {
       return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
     }
-    // Gathered text: the last piece that starts at or before the offset holds it.
-    const uint64_t at = span.offset - textBase_;
-    size_t piece = texts_.size() - 1;
-    while (textStarts_[piece] > at) --piece;
-    return {texts_[piece].data() + (at - textStarts_[piece]), span.size};
+    // Gathered text, at the offset's distance from textBase_.
+    const char* gathered = gathered_ ? gathered_.get() : text_.data();
+    return {gathered + (span.offset - textBase_), span.size};
   }
 
   // The place of the first character of each of `cells` (record and field, as cell() takes
@@ -102,7 +100,7 @@ class CsvTable {
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
   void prefetchRow(int32_t row) const {
-    if (row >= 0 && row < rowCount) prefetch(records_[static_cast<size_t>(row)].cells);
+    if (row >= 0 && row < rowCount) prefetch(cellBase_ + records_[static_cast<size_t>(row)].first);
   }
 
   // UTF-8 texts from this many bytes on are scanned in segments (side by side once they
@@ -117,14 +115,14 @@ class CsvTable {
  private:
   // A cell's bytes: offsets below textBase_ lie in the loaded sheet itself (a UTF-8 cell
   // that needed no unescaping), the others in the gathered text (unescaped or decoded
-  // cells), which is texts_ one after another.
+  // cells): gathered_ after a UTF-8 parse, text_ after a decoding one.
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
   };
-  // A whole record: its cells lie together in one of the chunks.
+  // A whole record: its cells lie together, from cellBase_[first] on.
   struct Record {
-    const CellSpan* cells;
+    uint32_t first;
     uint32_t count;
   };
   void clear();
@@ -152,12 +150,9 @@ class CsvTable {
   template <TextEncoding kEncoding>
   bool parseEncoded(CharacterReader reader);
   bool parseUtf8(CharacterReader reader);
-  // The cells one stretch of a UTF-8 text gives (see csv_parse_utf8.cc).
+  // The scan of one stretch of a UTF-8 text (see csv_parse_utf8.cc).
   struct Utf8Segment;
   friend struct Utf8Segment;
-  // Takes the segments' cells as the table's records, in order, up to and including
-  // segment `last`.
-  void takeSegments(std::vector<Utf8Segment>& segments, size_t last);
 
   // The sheet's bytes, kept while cells point into them, and for the reports that place
   // cells and faults in them.
@@ -166,13 +161,15 @@ class CsvTable {
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool lfRecords_ = false;
-  uint64_t textBase_ = 0;                      // span offsets from here on lie in the gathered text
-  std::vector<std::string> texts_;             // the gathered text, in pieces
-  std::vector<uint64_t> textStarts_;           // where each piece starts in it
-  std::string text_;                           // the piece a decoding parse gathers
-  std::vector<std::vector<CellSpan>> chunks_;  // every cell, in reading order
-  std::vector<Record> records_;                // the records, the first one included
-  // While a decoding parse runs: its cells, and the index of each record's first cell.
+  uint64_t textBase_ = 0;  // span offsets from here on lie in the gathered text
+  // A UTF-8 parse's unescaped cells, each segment's where its first such cell starts in the
+  // sheet (see csv_parse_utf8.cc), and its cells, one after another.
+  std::unique_ptr<char[]> gathered_;
+  std::unique_ptr<CellSpan[]> cellArray_;
+  std::unique_ptr<Record[]> records_;   // the records, the first one included
+  const CellSpan* cellBase_ = nullptr;  // cellArray_ or cells_, whichever the parse filled
+  // A decoding parse's text, its cells, and the index of each record's first cell.
+  std::string text_;
   std::vector<CellSpan> cells_;
   std::vector<uint32_t> recordStart_;
   uint32_t fieldStart_ = 0;  // where the field being decoded begins in text_

@@ -136,7 +136,105 @@ struct Utf8Checker {
   }
 };
 
+#define KORVANE_AVX2 __attribute__((target("avx2")))
+
+KORVANE_AVX2 inline __m256i highNibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+// Utf8Checker's rules thirty-two bytes at a time; the same tables serve both halves.
+struct Utf8WideChecker {
+  __m256i error;
+  __m256i previous;
+  __m256i incomplete;
+
+  KORVANE_AVX2 Utf8WideChecker()
+      : error(_mm256_setzero_si256()),
+        previous(_mm256_setzero_si256()),
+        incomplete(_mm256_setzero_si256()) {}
+
+  KORVANE_AVX2 void chunk(__m256i input) {
+    // The bytes one, two and three places back: a shift across the halves, which the
+    // processor only does within each, hence the last half before put under the first.
+    const __m256i carried = _mm256_permute2x128_si256(previous, input, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(input, carried, 15);
+    const __m256i byte1High = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(table16(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                                            kTooLong, kTooLong, kTooLong, kTwoConts, kTwoConts,
+                                            kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                                            kTooShort | kOverlong3 | kSurrogate,
+                                            kTooShort | kTooLarge | kTooLarge1000 | kOverlong4)),
+        highNibbles(prev1));
+    constexpr uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
+    const __m256i byte1Low = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(table16(kCarry | kOverlong3 | kOverlong2 | kOverlong4,
+                                            kCarry | kOverlong2, kCarry, kCarry, kCarry | kTooLarge,
+                                            kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                                            kLarge, kLarge | kSurrogate, kLarge, kLarge)),
+        _mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)));
+    constexpr uint8_t kCont = kTooLong | kOverlong2 | kTwoConts;
+    const __m256i byte2High = _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(
+            table16(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                    kTooShort, kCont | kOverlong3 | kTooLarge1000 | kOverlong4,
+                    kCont | kOverlong3 | kTooLarge, kCont | kSurrogate | kTooLarge,
+                    kCont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort)),
+        highNibbles(input));
+    const __m256i special = _mm256_and_si256(_mm256_and_si256(byte1High, byte1Low), byte2High);
+
+    const __m256i prev2 = _mm256_alignr_epi8(input, carried, 14);
+    const __m256i prev3 = _mm256_alignr_epi8(input, carried, 13);
+    const __m256i third = _mm256_subs_epu8(prev2, _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth =
+        _mm256_subs_epu8(prev3, _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    error = _mm256_or_si256(error, _mm256_xor_si256(must, special));
+
+    const char x = static_cast<char>(0xFF);
+    incomplete = _mm256_subs_epu8(
+        input, _mm256_setr_epi8(x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x,
+                                x, x, x, x, x, x, static_cast<char>(0xF0 - 1),
+                                static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1)));
+    previous = input;
+  }
+
+  KORVANE_AVX2 void block(const uint8_t* p) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
+      error = _mm256_or_si256(error, incomplete);
+      incomplete = previous = _mm256_setzero_si256();
+      return;
+    }
+    chunk(a);
+    chunk(b);
+  }
+};
+
 }  // namespace
+
+KORVANE_AVX2 static bool validateWide(const uint8_t* p, const uint8_t* end) {
+  Utf8WideChecker checker;
+  while (end - p >= 64) {
+    checker.block(p);
+    p += 64;
+  }
+  uint8_t tail[64] = {};
+  std::memcpy(tail, p, static_cast<size_t>(end - p));
+  checker.block(tail);
+  const __m256i bad = _mm256_or_si256(checker.error, checker.incomplete);
+  return _mm256_testz_si256(bad, bad) != 0;
+}
+
+bool hasUtf8WideValidation() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+bool isWellFormedUtf8Wide(const uint8_t* begin, const uint8_t* end) {
+  return hasUtf8WideValidation() && validateWide(begin, end);
+}
 
 KORVANE_SSSE3 static bool validateVector(const uint8_t* p, const uint8_t* end) {
   Utf8Checker checker;
@@ -165,10 +263,13 @@ bool isWellFormedUtf8Vector(const uint8_t* begin, const uint8_t* end) {
 
 bool hasUtf8VectorValidation() { return false; }
 bool isWellFormedUtf8Vector(const uint8_t*, const uint8_t*) { return false; }
+bool hasUtf8WideValidation() { return false; }
+bool isWellFormedUtf8Wide(const uint8_t*, const uint8_t*) { return false; }
 
 #endif
 
 bool isWellFormedUtf8(const uint8_t* begin, const uint8_t* end) {
+  if (hasUtf8WideValidation()) return isWellFormedUtf8Wide(begin, end);
   if (hasUtf8VectorValidation()) return isWellFormedUtf8Vector(begin, end);
   return isWellFormedUtf8Scalar(begin, end);
 }

@@ -26,4 +26,11 @@ bool isWellFormedUtf8Vector(const uint8_t* begin, const uint8_t* end);
 // Whether isWellFormedUtf8Vector runs on this processor.
 bool hasUtf8VectorValidation();
 
+// The same answer thirty-two bytes at a time; false as well when the processor lacks AVX2
+// (see hasUtf8WideValidation).
+bool isWellFormedUtf8Wide(const uint8_t* begin, const uint8_t* end);
+
+// Whether isWellFormedUtf8Wide runs on this processor.
+bool hasUtf8WideValidation();
+
 }  // namespace korvane

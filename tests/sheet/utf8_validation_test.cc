@@ -12,9 +12,14 @@
 namespace korvane {
 namespace {
 
-// The vector form reads sixty-four bytes at a time and carries state between chunks of
-// sixteen, so every sequence is tried at places that cross those edges.
-constexpr size_t kPlaces[] = {0, 13, 14, 15, 16, 47, 62, 63, 64, 70};
+// The vector forms read sixty-four bytes at a time and carry state between chunks of
+// sixteen or thirty-two, so every sequence is tried at places that cross those edges.
+constexpr size_t kPlaces[] = {0, 13, 14, 15, 16, 29, 30, 31, 32, 47, 62, 63, 64, 70};
+
+// The wide form where the processor runs it, and otherwise the answer it must give.
+bool wideOr(const uint8_t* b, const uint8_t* e, bool expected) {
+  return hasUtf8WideValidation() ? isWellFormedUtf8Wide(b, e) : expected;
+}
 
 class VectorValidation : public testing::Test {
  protected:
@@ -34,6 +39,8 @@ class VectorValidation : public testing::Test {
         ASSERT_EQ(isWellFormedUtf8Vector(b, e), expected)
             << testing::PrintToString(bytes) << " at " << place << " +" << after;
         ASSERT_EQ(isWellFormedUtf8Scalar(b, e), expected) << testing::PrintToString(bytes);
+        ASSERT_EQ(wideOr(b, e, expected), expected)
+            << testing::PrintToString(bytes) << " at " << place << " +" << after;
       }
     }
   }
@@ -74,8 +81,11 @@ TEST_F(VectorValidation, AgreesOnEveryInputOfThreeBytes) {
     text[63] = static_cast<uint8_t>(v >> 8);
     text[64] = static_cast<uint8_t>(v);
     const std::vector<uint8_t> bytes(text.begin() + 62, text.begin() + 65);
-    ASSERT_EQ(isWellFormedUtf8Vector(text.data(), text.data() + text.size()), decodes(bytes))
-        << testing::PrintToString(bytes);
+    const bool expected = decodes(bytes);
+    const uint8_t* b = text.data();
+    const uint8_t* e = b + text.size();
+    ASSERT_EQ(isWellFormedUtf8Vector(b, e), expected) << testing::PrintToString(bytes);
+    ASSERT_EQ(wideOr(b, e, expected), expected) << testing::PrintToString(bytes);
   }
   for (int lead = 0xE0; lead < 0x100; ++lead) {
     for (int b = 0x70; b < 0xD0; ++b) {
@@ -115,6 +125,7 @@ TEST_F(VectorValidation, AgreesOnLongTextsWithOneByteChanged) {
     bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
     ASSERT_EQ(isWellFormedUtf8Vector(b, b + bytes.size()), decodes(bytes)) << round;
     ASSERT_EQ(isWellFormedUtf8Scalar(b, b + bytes.size()), decodes(bytes)) << round;
+    ASSERT_EQ(wideOr(b, b + bytes.size(), decodes(bytes)), decodes(bytes)) << round;
   }
 }
 
