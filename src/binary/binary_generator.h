@@ -13,6 +13,7 @@
 #include "binary/font_metrics.h"
 #include "options/options.h"
 #include "outputs/output_set.h"
+#include "platform/platform.h"
 #include "replace/text_replace_command.h"
 #include "sheet/csv_table.h"
 
@@ -57,6 +58,12 @@ struct FillLaterAllocator : std::allocator<T> {
   FillLaterAllocator() = default;
   template <class U>
   FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
+  // The tables sized this way are filled whole: a large one is asked for large pages.
+  T* allocate(size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    adviseLargePages(p, n * sizeof(T));
+    return p;
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
