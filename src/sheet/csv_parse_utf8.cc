@@ -173,9 +173,8 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
 
 #if defined(KORVANE_HAS_WIDE)
 template <bool kLf>
-KORVANE_WIDE __attribute__((flatten, noclone)) Tally tallyWide(const uint8_t* from,
-                                                               const uint8_t* to,
-                                                               const uint8_t* end, bool crBefore) {
+KORVANE_WIDE __attribute__((flatten)) Tally tallyWide(const uint8_t* from, const uint8_t* to,
+                                                      const uint8_t* end, bool crBefore) {
   return tallyOf<kLf, true>(from, to, end, crBefore);
 }
 #endif
