@@ -5,6 +5,7 @@
 
 #include "outputs/output_set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -248,13 +249,23 @@ bool OutputSet::commit() {
   return placed;
 }
 
+void OutputSet::setListRank(size_t slot, uint64_t rank) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputs_[slot].listRank = rank;
+}
+
 std::vector<std::filesystem::path> OutputSet::outputPaths() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<const Output*> listed;
+  for (const Output& output : outputs_) listed.push_back(&output);
+  std::stable_sort(listed.begin(), listed.end(),
+                   [](const Output* a, const Output* b) { return a->listRank < b->listRank; });
+  // A run may write hundreds of thousands of tables: names met are looked up, not compared
+  // with every earlier one.
   std::vector<std::filesystem::path> paths;
-  for (const Output& output : outputs_) {
-    bool seen = false;
-    for (const std::filesystem::path& path : paths) seen = seen || path == output.path;
-    if (!seen) paths.push_back(output.path);
+  std::set<std::filesystem::path> seen;  // by the paths' own comparison, as == compares
+  for (const Output* output : listed) {
+    if (seen.insert(output->path).second) paths.push_back(output->path);
   }
   return paths;
 }

@@ -41,13 +41,17 @@ class OutputSet {
             std::string argument, size_t& slot, bool leaveUnchanged = true);
   // Closes the output's stream; false, printing nothing, when any write failed.
   bool close(File& file, size_t slot);
+  // Lists output `slot` at `rank` in outputPaths (every output is at 0 until given one), so
+  // that outputs opened side by side are listed in an order of the caller's.
+  void setListRank(size_t slot, uint64_t rank);
 
   // Checks that the sheet is unchanged and that no output is an input or another output,
   // then renames every changed output over its target; false after printing the failing
   // output's message and why. Call once, after every output was closed without error.
   bool commit();
 
-  // The outputs as named, in the order they were opened, each once.
+  // The outputs as named, by their list ranks and, within a rank, in the order they were
+  // opened; each once.
   std::vector<std::filesystem::path> outputPaths() const;
   // The inputs as named, in the order they were noted, each once.
   std::vector<std::filesystem::path> inputPaths() const;
@@ -71,6 +75,7 @@ class OutputSet {
     bool unchanged = false;   // its bytes equal the target's: the target stays
     bool superseded = false;  // a later output of the same kind took its name
     bool placed = false;      // renamed over its target
+    uint64_t listRank = 0;    // see setListRank
   };
   // Prints the output's own failure message.
   static void reportFailure(const Output& output);

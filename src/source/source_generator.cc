@@ -205,6 +205,9 @@ bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesyste
   File file;
   size_t slot = 0;
   bool written = outputs.open(file, fileName, "w", kMsgOutputMessageTableFailed, shownName, slot);
+  // The tables open side by side: they are listed (in the dependency file) in column order,
+  // after the identifier list, whichever opened first.
+  if (written) outputs.setListRank(slot, static_cast<uint64_t>(column));
   if (written) {
     writeMessageLines(file, table, column, {});
     written = outputs.close(file, slot);

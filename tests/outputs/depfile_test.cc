@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "outputs/output_set.h"
 
 namespace korvane {
 namespace {
@@ -40,6 +44,33 @@ TEST(RuleWord, LineBreaksCannotBeListed) {
     std::string word;
     EXPECT_FALSE(appendRuleWord(path, word)) << path;
   }
+}
+
+// Outputs opened side by side (the message tables) are listed in their caller's order, the
+// others in the order they were opened, each path once.
+TEST(RuleTargets, ListedByRankThenInTheOrderOpened) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "korvane_outputs_ListedByRank";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    OutputSet outputs;
+    const struct {
+      const char* name;
+      uint64_t rank;
+    } opens[] = {{"c.inc", 3}, {"list.inc", 0}, {"a.inc", 1}, {"extra.inc", 0}, {"c.inc", 3}};
+    for (const auto& open : opens) {
+      File file;
+      size_t slot = 0;
+      ASSERT_TRUE(outputs.open(file, dir / open.name, "w", 0, open.name, slot)) << open.name;
+      if (open.rank != 0) outputs.setListRank(slot, open.rank);
+      ASSERT_TRUE(outputs.close(file, slot));
+    }
+    EXPECT_EQ(outputs.outputPaths(),
+              (std::vector<std::filesystem::path>{dir / "list.inc", dir / "extra.inc",
+                                                  dir / "a.inc", dir / "c.inc"}));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
