@@ -499,6 +499,27 @@ TEST(Depfile, NamesEveryOutputAndEveryInputAndIsWrittenOnEverySuccess) {
   EXPECT_NE(fs::last_write_time(box.dir() / "deps.d"), before);
 }
 
+// The source output writes its tables side by side; the file lists them in column order
+// on every run, so that its bytes do not change from one run to the next.
+TEST(Depfile, ListsTheMessageTablesInColumnOrder) {
+  Sandbox box;
+  box.mkdir("out");
+  const std::string dir = "out" + sep();
+  std::string sheet = "id";
+  std::vector<std::string> expected = {dir + "msg_id.inc"};
+  for (int l = 0; l < 12; ++l) {
+    sheet += ",l" + std::to_string(l);
+    expected.push_back(dir + "msg_l" + std::to_string(l) + ".inc");
+  }
+  sheet += "\r\nHELLO";
+  for (int l = 0; l < 12; ++l) sheet += ",t" + std::to_string(l);
+  box.write("sheet.csv", sheet + "\r\n");
+  for (int run = 0; run < 4; ++run) {
+    ASSERT_EQ(box.run({"-s", "-o", "out", "--depfile", "deps.d", "sheet.csv"}).status, 0);
+    EXPECT_EQ(readRule(box.read("deps.d")).targets, expected) << run;
+  }
+}
+
 TEST(Depfile, APathWithALineBreakFailsTheRun) {
   if (onWindows()) GTEST_SKIP() << "Windows file names hold no line breaks";
   Sandbox box;
