@@ -116,12 +116,10 @@ class Encoder {
     // that holds one of its own takes two steps: its placeholders become SUBs, and then
     // every SUB is encoded. Other texts, nearly all of them, take one pass that encodes each
     // placeholder where it stands, which comes to the same units.
-    const uint64_t first = units;
+    // The pass sets the count only when it succeeds; what it noted of the text is dropped.
     const size_t noted = unstorable.size();
     if (encodeInOnePass(text, cell, identifier)) return;
-    units = first;
     unstorable.resize(noted);
-    overflowed = false;
     encodeInTwoSteps(text, cell, identifier);
   }
 
@@ -173,14 +171,8 @@ class Encoder {
         } else {
           ++p;
         }
-      } else {
-        const int length = wellFormedUtf8Length(p, end);
-        if (length == 0) {
-          p += strictSkip(p, end);
-          continue;
-        }
-        c = decodeWellFormed(p, length);
-        p += length;
+      } else if (!decodeSequence(p, end, c)) {
+        continue;
       }
       const uint16_t a = answer(c);
       if (isStoredAnswer(a)) {
@@ -197,23 +189,26 @@ class Encoder {
     return true;
   }
 
-  // How many bytes the strict decoder skips at an ill-formed sequence: up to the byte that
+  // Decodes the multi-byte sequence at `p` into `c` and steps over it; false when it is
+  // ill-formed, having stepped over it as the strict decoder does, up to the byte that
   // breaks it.
-  static uint64_t strictSkip(const uint8_t* p, const uint8_t* end) {
-    CharacterReader reader;
-    reader.data = p;
-    reader.size = static_cast<uint64_t>(end - p);
-    readCodePoint(reader);
-    return reader.position;
-  }
-
-  // The code point of the well-formed sequence of `length` bytes at `p`.
-  static uint32_t decodeWellFormed(const uint8_t* p, int length) {
-    const uint32_t c = p[0];
-    return length == 2 ? ((c & 0x1F) << 6) | (p[1] & 0x3F)
-           : length == 3
-               ? ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
-               : ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+  static bool decodeSequence(const uint8_t*& p, const uint8_t* end, uint32_t& c) {
+    const int length = wellFormedUtf8Length(p, end);
+    if (length == 0) {
+      CharacterReader reader;
+      reader.data = p;
+      reader.size = static_cast<uint64_t>(end - p);
+      readCodePoint(reader);
+      p += reader.position;
+      return false;
+    }
+    const uint32_t lead = p[0];
+    c = length == 2 ? ((lead & 0x1F) << 6) | (p[1] & 0x3F)
+        : length == 3
+            ? ((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
+            : ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    p += length;
+    return true;
   }
 
   static int unstorableMessage(uint16_t answer) {
@@ -235,15 +230,8 @@ class Encoder {
       uint32_t c = *p;
       if (c < 0x80) {
         ++p;
-      } else {
-        const int length = wellFormedUtf8Length(p, end);
-        if (length == 0) {
-          // Skipped as the strict decoder skips it, up to the byte that breaks it.
-          p += strictSkip(p, end);
-          continue;
-        }
-        c = decodeWellFormed(p, length);
-        p += length;
+      } else if (!decodeSequence(p, end, c)) {
+        continue;
       }
       const uint16_t a = answer(c);
       if (isStoredAnswer(a)) {
