@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "binary/hash.h"
+#include "outputs/binary/hash.h"
 #include "sheet/csv_table.h"
 
 namespace {

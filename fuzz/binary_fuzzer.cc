@@ -15,10 +15,10 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "binary/binary_generator.h"
-#include "binary/hash.h"
+#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/hash.h"
 #include "fuzz_support.h"
-#include "outputs/output_set.h"
+#include "output_set/output_set.h"
 
 using namespace korvane;
 

@@ -24,8 +24,8 @@
 #include <deque>
 #include <string>
 
-#include "binary/binary_generator.h"
-#include "binary/indexed_pool.h"
+#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/indexed_pool.h"
 #include "fuzz_support.h"
 #include "text/format.h"
 

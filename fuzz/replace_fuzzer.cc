@@ -16,12 +16,12 @@
 
 #include <set>
 
-#include "binary/binary_generator.h"
+#include "outputs/binary/binary_generator.h"
 #include "fuzz_support.h"
-#include "outputs/output_set.h"
+#include "output_set/output_set.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
-#include "source/source_generator.h"
+#include "outputs/source/source_generator.h"
 
 using namespace korvane;
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <new>
 
-#include "binary/binary_generator.h"
+#include "outputs/binary/binary_generator.h"
 #include "console/messages.h"
 #include "console/version.h"
 #include "driver/command_line.h"
-#include "outputs/depfile.h"
-#include "outputs/output_set.h"
+#include "output_set/depfile.h"
+#include "output_set/output_set.h"
 #include "platform/standard_output.h"
-#include "source/source_generator.h"
+#include "outputs/source/source_generator.h"
 
 namespace korvane {
 

@@ -1,6 +1,6 @@
 #include "inspect/hash_names.h"
 
-#include "binary/hash.h"
+#include "outputs/binary/hash.h"
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "inspect/inspect_messages.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "binary/binary_generator.h"
+#include "outputs/binary/binary_generator.h"
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "console/version.h"

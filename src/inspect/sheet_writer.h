@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "binary/font_metrics.h"
+#include "outputs/binary/font_metrics.h"
 #include "inspect/hash_names.h"
 #include "korvane/message_file.h"
 

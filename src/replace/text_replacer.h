@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "outputs/output_set.h"
+#include "output_set/output_set.h"
 #include "replace/text_replace_command.h"
 
 namespace korvane {

@@ -10,7 +10,7 @@
 
 #include "platform/file.h"
 #include "platform/prefetch.h"
-#include "sheet/sheet_locator.h"
+#include "readers/csv/sheet_locator.h"
 #include "text/decode.h"
 
 namespace korvane {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../binary/temp_dir.h"
-#include "binary/hash.h"
+#include "common/temp_dir.h"
+#include "outputs/binary/hash.h"
 
 namespace korvane {
 namespace {

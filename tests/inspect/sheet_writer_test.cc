@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../binary/temp_dir.h"
-#include "binary/binary_generator.h"
-#include "binary/indexed_pool.h"
+#include "common/temp_dir.h"
+#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/indexed_pool.h"
 #include "text/decode.h"
 #include "korvane/message_file.h"
 

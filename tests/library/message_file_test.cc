@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "binary/indexed_pool.h"
+#include "outputs/binary/indexed_pool.h"
 
 namespace korvane {
 namespace {

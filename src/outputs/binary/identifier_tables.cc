@@ -1,0 +1,266 @@
+// The language table, the identifier table sorted by hash and the text matrix, built from
+// the sheet in one pass over its rows.
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/hash.h"
+#include "outputs/binary/seed_search.h"
+#include "console/messages.h"
+#include "platform/platform.h"
+#include "platform/prefetch.h"
+#include "checks/sheet_checks.h"
+#include "readers/csv/sheet_locator.h"
+#include "tasks/tasks.h"
+
+namespace korvane {
+
+namespace {
+
+// The file stores the offset pool's byte size in 32 bits, so a grid of more texts than
+// that can describe is refused before its matrix is allocated.
+constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
+
+// Tables of a few ranges of this many identifiers are filled side by side.
+constexpr size_t kRangeSize = size_t{1} << 15;
+
+// How far ahead of the row being hashed its successors' first cells are asked for.
+constexpr int32_t kRowsAhead = 8;
+
+// An identifier's hash and its sheet row, the entries sorted in place of the names. Sized
+// without being written, as every step that makes them writes each one.
+struct HashRow {
+  uint32_t hash;
+  int32_t row;
+};
+using HashRows = std::vector<HashRow, FillLaterAllocator<HashRow>>;
+
+// Sorts by hash, three passes of eleven bits each over the low bits first; every pass keeps
+// the order of equal digits, so equal hashes stay in row order and a collision report
+// names the earlier row first. A large table is sorted in parts side by side: each part
+// counts its digits, and the counts, summed bucket by bucket and part by part in turn, give
+// every part where its entries of each digit go, in the order one pass would put them.
+void sortByHash(HashRows& entries) {
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t{1} << kBits;
+  const size_t n = entries.size();
+  size_t parts = n >= 2 * kRangeSize ? n / kRangeSize : 1;
+  if (parts > taskThreadCount()) parts = taskThreadCount();
+  HashRows scratch(n);
+  std::vector<size_t> start(parts * kBuckets);
+  for (int shift = 0; shift < 32; shift += kBits) {
+    const HashRow* from = entries.data();
+    HashRow* to = scratch.data();
+    auto digit = [shift](const HashRow& entry) { return (entry.hash >> shift) & (kBuckets - 1); };
+    runTasks(parts, parts, [&](size_t p) {
+      size_t* count = start.data() + p * kBuckets;
+      std::fill(count, count + kBuckets, 0);
+      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k) ++count[digit(from[k])];
+    });
+    size_t sum = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+      for (size_t p = 0; p < parts; ++p) {
+        const size_t count = start[p * kBuckets + b];
+        start[p * kBuckets + b] = sum;
+        sum += count;
+      }
+    }
+    runTasks(parts, parts, [&](size_t p) {
+      size_t* next = start.data() + p * kBuckets;
+      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k)
+        to[next[digit(from[k])]++] = from[k];
+    });
+    entries.swap(scratch);
+  }
+}
+
+}  // namespace
+
+bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool shiftJis) {
+  auto sheet = std::make_unique<CsvTable>();
+  if (!sheet->load(inputPath, shiftJis)) {
+    unloadedSheet_ = std::move(sheet);  // kept for the report of why
+    return false;
+  }
+
+  std::vector<HashedName> languageTable;
+  for (int32_t column = 1; column < sheet->columnCount; ++column) {
+    const std::string_view name = sheet->cell(0, column);
+    if (name.empty()) continue;
+    languageTable.push_back({name, hashName(name, hashSeed), column});
+  }
+
+  // The (hash, row) pairs are sorted, not the entries, which keeps the names out of the
+  // sort. A large sheet's rows are hashed in ranges side by side.
+  const size_t rowCount = static_cast<size_t>(sheet->rowCount);
+  const size_t hashRanges =
+      rowCount >= 2 * kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
+  std::vector<HashRows> hashed(hashRanges);
+  runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
+    const auto from = static_cast<int32_t>(r == 0 ? 1 : r * rowCount / hashRanges);
+    const auto to = static_cast<int32_t>((r + 1) * rowCount / hashRanges);
+    HashRows& found = hashed[r];
+    found.reserve(to > from ? static_cast<size_t>(to - from) : 0);
+    for (int32_t row = from; row < to; ++row) {
+      // Each row's first cell lies a whole record after the last one's: asked for early,
+      // it is there when hashed.
+      if (row + kRowsAhead < to) prefetch(sheet->cell(row + kRowsAhead, 0).data());
+      const std::string_view name = sheet->cell(row, 0);
+      if (name.empty() || name[0] == '#') continue;
+      found.push_back({hashName(name, hashSeed), row});
+    }
+  });
+  HashRows order;
+  if (hashRanges == 1) {
+    order = std::move(hashed[0]);
+  } else {
+    // The ranges' entries are joined side by side, each range copied to where the counts
+    // before it put it.
+    std::vector<size_t> at(hashRanges + 1, 0);
+    for (size_t r = 0; r < hashRanges; ++r) at[r + 1] = at[r] + hashed[r].size();
+    order.resize(at[hashRanges]);
+    runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
+      std::copy(hashed[r].begin(), hashed[r].end(),
+                order.begin() + static_cast<std::ptrdiff_t>(at[r]));
+      HashRows().swap(hashed[r]);
+    });
+  }
+  if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
+  sortByHash(order);
+
+  // The identifier table is filled in hash order, each entry from its row's first cell,
+  // which is asked for ahead. The text matrix is filled column by column, each in the
+  // sheet's order: the rows are read where they lie, so the memory streams them, and each
+  // text is written to the place its identifier's hash gives it. Scattered writes, unlike
+  // scattered reads, do not wait on each other, and those of one column at a time stay
+  // within the processors' shared cache. Large tables are filled in ranges side by side.
+  const size_t count = order.size();
+  std::vector<HashedName> identifierTable(count);
+  std::vector<TextColumn> matrix(languageTable.size());
+  for (TextColumn& column : matrix) column.resize(count);
+  // Where each row goes; rows that are empty or comments go nowhere.
+  constexpr uint32_t kNowhere = UINT32_MAX;
+  std::vector<uint32_t, FillLaterAllocator<uint32_t>> place(rowCount);
+  const size_t rowRanges = rowCount >= kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
+  const size_t threads = taskThreadCount();
+  runTasks(rowRanges, threads, [&](size_t r) {
+    std::fill(place.begin() + static_cast<std::ptrdiff_t>(r * rowCount / rowRanges),
+              place.begin() + static_cast<std::ptrdiff_t>((r + 1) * rowCount / rowRanges),
+              kNowhere);
+  });
+  const CsvTable& cells = *sheet;
+  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  runTasks(ranges, threads, [&](size_t r) {
+    const size_t to = (r + 1) * count / ranges;
+    for (size_t k = r * count / ranges; k < to; ++k) {
+      if (k + kRowsAhead < to) cells.prefetchRow(order[k + kRowsAhead].row);
+      const HashRow entry = order[k];
+      place[static_cast<size_t>(entry.row)] = static_cast<uint32_t>(k);
+      identifierTable[k] = {cells.cell(entry.row, 0), entry.hash, entry.row};
+    }
+  });
+  runTasks(languageTable.size() * rowRanges, threads, [&](size_t task) {
+    TextColumn& column = matrix[task / rowRanges];
+    const int32_t sheetColumn = languageTable[task / rowRanges].index;
+    const size_t r = task % rowRanges;
+    const auto from = static_cast<int32_t>(r * rowCount / rowRanges);
+    const auto to = static_cast<int32_t>((r + 1) * rowCount / rowRanges);
+    for (int32_t row = from; row < to; ++row) {
+      const uint32_t k = place[static_cast<size_t>(row)];
+      if (k != kNowhere) column[k] = MessageText(cells.cell(row, sheetColumn));
+    }
+  });
+
+  sheet_ = std::move(sheet);
+  sheetName_ = pathToUtf8(inputPath);
+  languages = std::move(languageTable);
+  identifiers = std::move(identifierTable);
+  texts = std::move(matrix);
+  return true;
+}
+
+bool BinaryGenerator::identifiersUnique() const {
+  // A table of millions of entries is looked over in ranges side by side, each range's last
+  // entry set against the next range's first too.
+  const size_t count = identifiers.size();
+  const size_t ranges = count >= 2 * kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  std::vector<uint8_t> unique(ranges, 1);
+  runTasks(ranges, taskThreadCount(), [&](size_t r) {
+    const size_t to = (r + 1) * count / ranges;
+    for (size_t k = r * count / ranges; k + 1 < count && k < to; ++k) {
+      if (identifiers[k].hash == identifiers[k + 1].hash) {
+        unique[r] = 0;
+        return;
+      }
+    }
+  });
+  for (uint8_t range : unique) {
+    if (range == 0) return false;
+  }
+  return true;
+}
+
+bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
+  std::vector<size_t> pairs;  // the first entry of each adjacent pair of equal hashes
+  for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
+    if (identifiers[k].hash == identifiers[k + 1].hash) pairs.push_back(k);
+  }
+  if (pairs.empty()) return true;
+  // Both rows of every pair, placed in one walk over the sheet.
+  std::vector<CellIndex> cells;
+  for (size_t k : pairs) {
+    cells.push_back({identifiers[k].index, 0});
+    cells.push_back({identifiers[k + 1].index, 0});
+  }
+  std::vector<SheetPlace> places;
+  const bool located = !sheetPath.empty() && sheet_ != nullptr;
+  if (located) sheet_->locateCells(cells, places);
+  const std::string file = pathToUtf8(sheetPath);
+  bool sameText = false;
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    const HashedName& first = identifiers[pairs[p]];
+    const HashedName& second = identifiers[pairs[p] + 1];
+    printError(getMessage(kMsgHashCollision,
+                          {argString(first.name), argString(second.name), argUInt(first.hash)}));
+    // One text on two rows is a duplicate, which no seed can part: it is named as one, at
+    // its later row (equal hashes keep their rows' order).
+    if (first.name == second.name) {
+      sameText = true;
+      if (located) {
+        printError(
+            locatedText(file, places[2 * p + 1], *sheet_, second.index, 0,
+                        messageText(kMsgCheckDuplicateIdentifier,
+                                    {argString(second.name), argUInt(uint64_t(first.index) + 1),
+                                     argUInt(uint64_t(second.index) + 1)})));
+      }
+      continue;
+    }
+    if (!located) continue;
+    for (size_t side = 0; side < 2; ++side) {
+      const HashedName& entry = side == 0 ? first : second;
+      const std::string reason =
+          withCell(messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)}),
+                   cells[2 * p + side], sheet_->cell(0, 0));
+      printError(locatedLine(file, places[2 * p + side], reason));
+    }
+  }
+  if (!located || sameText) return false;
+  // A bounded search upward from the seed in use; each step hashes the whole table.
+  constexpr uint32_t kSeedTries = 1000;
+  std::vector<std::string_view> names;
+  names.reserve(identifiers.size());
+  for (const HashedName& entry : identifiers) names.push_back(entry.name);
+  uint32_t seed = 0;
+  if (findResolvingSeed(names, hashSeed, kSeedTries, seed)) {
+    printError(getMessage(kMsgSeedResolves, {argUInt(seed)}));
+  } else {
+    printError(
+        getMessage(kMsgNoSeedResolves,
+                   {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
+  }
+  return false;
+}
+
+}  // namespace korvane

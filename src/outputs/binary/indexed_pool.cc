@@ -1,0 +1,480 @@
+// The indexed message pool: every character as the index of its glyph in the application's
+// font, line breaks and placeholders as reserved codes, each text ended by 0xFFFF.
+//
+// The pool is built side by side in pieces of texts, in one pass over them. A text takes
+// at most one unit per byte (a placeholder's items and code are fewer than its bytes) and
+// its end code, so the texts' sizes alone give each piece room enough, and each piece is
+// encoded straight into its room of a pool sized once. The characters that cannot be
+// stored are noted per piece and reported piece by piece, so in the order one pass would
+// print them, and then the step fails. Otherwise the pieces close up in order, and a
+// running sum of their lengths fixes the offsets. What a character becomes is looked up
+// once per run for every code point below U+10000, so encoding a character is a table
+// read; the texts of a UTF-8 sheet are well-formed already, so the decoder only steps over
+// their sequences, handing any ill-formed byte to the strict decoder.
+
+#include "outputs/binary/indexed_pool.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/text_pieces.h"
+#include "console/messages.h"
+#include "platform/prefetch.h"
+#include "readers/csv/sheet_locator.h"
+#include "tasks/tasks.h"
+#include "text/decode.h"
+
+namespace korvane {
+
+// A character that could not be stored, where it stands.
+struct Unstorable {
+  int message;  // the message that reports it
+  uint32_t character;
+  CellIndex cell;
+  size_t identifier;  // its entry in the identifier table
+};
+
+namespace {
+
+constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
+
+// Pieces of this many texts are encoded side by side.
+constexpr size_t kPieceTexts = size_t{1} << 12;
+// Pools of this many units or more look characters up in a table made for the run.
+constexpr uint64_t kTableFrom = uint64_t{1} << 16;
+// How many texts ahead of the one being encoded its bytes are asked for.
+constexpr size_t kAhead = 16;
+
+// What a code point becomes besides a storable glyph code (which never takes these values):
+// the line break and placeholder codes for CR, LF and SUB, and these.
+constexpr uint16_t kAnswerEnd = kIndexedEndOfText;  // U+0000 ends the decoding
+constexpr uint16_t kAnswerMissing = NotFound;       // no record: message 32
+constexpr uint16_t kAnswerNotStorable = 0xE000;     // a position no unit can name
+
+// True for the units a character is stored as: glyph codes and the line break.
+inline bool isStoredAnswer(uint16_t answer) {
+  return answer < 0xE000 || static_cast<uint16_t>(answer - 0xE600) <= 0xFFF0 - 0xE600;
+}
+
+uint16_t answerFor(const GlyphTable& glyphs, uint32_t c) {
+  if (c == 0) return kAnswerEnd;
+  if (c == '\r' || c == '\n') return kIndexedLineBreak;
+  if (c == static_cast<uint32_t>(kSubstitute)) return kIndexedPlaceholder;
+  const uint64_t position = findGlyphPosition(glyphs, c);
+  if (position == kNoGlyphPosition) return kAnswerMissing;
+  // Positions that collide with the reserved codes, or need more than 16 bits, would make
+  // the application draw another glyph or read a code, so they are refused like a missing
+  // character rather than cut.
+  return isStorableGlyphPosition(position) ? static_cast<uint16_t>(position) : kAnswerNotStorable;
+}
+
+// The answers for every code point below U+10000. The records of a well-made file ascend
+// strictly and fill the declared count, and then a code point's answer is simply where its
+// record is; any other table is searched for every code point, as the search would answer.
+std::vector<uint16_t> answerTable(const GlyphTable& glyphs) {
+  constexpr size_t kCodePoints = size_t{1} << 16;
+  std::vector<uint16_t> answers(kCodePoints, kAnswerMissing);
+  bool ascending = glyphs.stored == glyphs.count;
+  for (uint64_t k = 1; ascending && k < glyphs.stored; ++k) {
+    ascending = glyphs.glyphs[k - 1].codePoint < glyphs.glyphs[k].codePoint;
+  }
+  if (ascending) {
+    for (uint64_t k = 0; k < glyphs.stored && glyphs.glyphs[k].codePoint < kCodePoints; ++k) {
+      answers[glyphs.glyphs[k].codePoint] =
+          isStorableGlyphPosition(k) ? static_cast<uint16_t>(k) : kAnswerNotStorable;
+    }
+  } else {
+    constexpr size_t kRanges = 16;
+    runTasks(kRanges, kRanges, [&](size_t r) {
+      for (size_t c = r * kCodePoints / kRanges; c < (r + 1) * kCodePoints / kRanges; ++c) {
+        answers[c] = answerFor(glyphs, static_cast<uint32_t>(c));
+      }
+    });
+  }
+  for (uint32_t c : {0u, uint32_t{'\r'}, uint32_t{'\n'}, static_cast<uint32_t>(kSubstitute)}) {
+    answers[c] = answerFor(glyphs, c);
+  }
+  return answers;
+}
+
+// Encodes texts one after the other into the room of `capacity` units at `out`, reusing
+// its working buffers so that a text costs no allocation of its own; characters are looked
+// up in `answers` (see answerTable) when there is one, else searched for.
+class Encoder {
+ public:
+  Encoder(const GlyphTable& glyphs, const uint16_t* answers, uint8_t* out, uint64_t capacity)
+      : glyphs_(glyphs), answers_(answers), out_(out), capacity_(capacity) {}
+
+  // Encodes the text and its end code; notes each character that cannot be stored as
+  // standing in `cell` of `identifier`.
+  void encode(std::string_view text, const CellIndex& cell, size_t identifier) {
+    // A SUB byte stands for the next placeholder of its text, wherever that is, so a text
+    // that holds one of its own takes two steps: its placeholders become SUBs, and then
+    // every SUB is encoded. Other texts, nearly all of them, take one pass that encodes each
+    // placeholder where it stands, which comes to the same units.
+    // The pass sets the count only when it succeeds; what it noted of the text is dropped.
+    const size_t noted = unstorable.size();
+    if (encodeInOnePass(text, cell, identifier)) return;
+    unstorable.resize(noted);
+    encodeInTwoSteps(text, cell, identifier);
+  }
+
+  uint64_t units = 0;                  // encoded so far
+  bool overflowed = false;             // more units than the room holds were encoded
+  std::vector<Unstorable> unstorable;  // in the order met
+
+ private:
+  // The answer for code point `c`.
+  uint16_t answer(uint32_t c) const {
+    return c < 0x10000 && answers_ != nullptr ? answers_[c] : answerFor(glyphs_, c);
+  }
+
+  // One pass over a text without SUB bytes; false, with what it wrote to be dropped, at
+  // the first SUB. The units go through a pointer of its own, which the compiler keeps in
+  // a register, as stores through the pool's bytes could otherwise alias the count.
+  bool encodeInOnePass(std::string_view text, const CellIndex& cell, size_t identifier) {
+    uint8_t* to = out_ + 2 * units;
+    uint8_t* const limit = out_ + 2 * capacity_;
+    bool full = false;
+    auto put = [&](uint16_t value) {
+      if (to == limit) {
+        full = true;
+        return;
+      }
+      to[0] = static_cast<uint8_t>(value);
+      to[1] = static_cast<uint8_t>(value >> 8);
+      to += 2;
+    };
+    const auto* const begin = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* p = begin;
+    const uint8_t* const end = p + text.size();
+    while (p < end) {
+      uint32_t c = *p;
+      if (c < 0x80) {
+        if (c == static_cast<uint8_t>(kSubstitute)) return false;
+        if (c == '{') {
+          FormatSpec spec;
+          const size_t next = parsePlaceholder(spec, text, static_cast<size_t>(p - begin));
+          if (spec.valid) {
+            const PlaceholderCode code = encodePlaceholder(spec);
+            for (size_t k = 0; k < code.count; ++k) put(code.items[k]);
+            put(kIndexedPlaceholder);
+            p = begin + next;
+            continue;
+          }
+          // "{{" stands for one "{"; any other "{" is itself.
+          p += p + 1 < end && p[1] == '{' ? 2 : 1;
+        } else {
+          ++p;
+        }
+      } else if (!decodeSequence(p, end, c)) {
+        continue;
+      }
+      const uint16_t a = answer(c);
+      if (isStoredAnswer(a)) {
+        put(a);
+      } else if (a == kAnswerEnd) {
+        break;
+      } else {
+        unstorable.push_back({unstorableMessage(a), c, cell, identifier});
+      }
+    }
+    put(kIndexedEndOfText);
+    units = static_cast<uint64_t>(to - out_) / 2;
+    overflowed = overflowed || full;
+    return true;
+  }
+
+  // Decodes the multi-byte sequence at `p` into `c` and steps over it; false when it is
+  // ill-formed, having stepped over it as the strict decoder does, up to the byte that
+  // breaks it.
+  static bool decodeSequence(const uint8_t*& p, const uint8_t* end, uint32_t& c) {
+    const int length = wellFormedUtf8Length(p, end);
+    if (length == 0) {
+      CharacterReader reader;
+      reader.data = p;
+      reader.size = static_cast<uint64_t>(end - p);
+      readCodePoint(reader);
+      p += reader.position;
+      return false;
+    }
+    const uint32_t lead = p[0];
+    c = length == 2 ? ((lead & 0x1F) << 6) | (p[1] & 0x3F)
+        : length == 3
+            ? ((lead & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F)
+            : ((lead & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    p += length;
+    return true;
+  }
+
+  static int unstorableMessage(uint16_t answer) {
+    return answer == kAnswerMissing ? kMsgUnregisteredCharacter : kMsgGlyphNotStorable;
+  }
+
+  // The two steps for a text with SUB bytes of its own (see encode).
+  void encodeInTwoSteps(std::string_view text, const CellIndex& cell, size_t identifier) {
+    queue_.clear();
+    queueHead_ = 0;
+    std::string_view decoded = text;
+    if (text.find('{') != std::string_view::npos) {
+      substitutePlaceholders(text);
+      decoded = working_;
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(decoded.data());
+    const uint8_t* const end = p + decoded.size();
+    while (p < end) {
+      uint32_t c = *p;
+      if (c < 0x80) {
+        ++p;
+      } else if (!decodeSequence(p, end, c)) {
+        continue;
+      }
+      const uint16_t a = answer(c);
+      if (isStoredAnswer(a)) {
+        unit(a);
+      } else if (a == kIndexedPlaceholder) {
+        placeholder();
+      } else if (a == kAnswerEnd) {
+        break;
+      } else {
+        unstorable.push_back({unstorableMessage(a), c, cell, identifier});
+      }
+    }
+    unit(kIndexedEndOfText);
+  }
+
+  void unit(uint16_t value) {
+    if (units == capacity_) {
+      overflowed = true;
+      return;
+    }
+    uint8_t* at = out_ + 2 * units;
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
+    ++units;
+  }
+
+  // Each recognised placeholder becomes one SUB byte, its format queued in order;
+  // "{{" becomes "{", and any other byte (a "{" without its "}" too) stays as it is.
+  void substitutePlaceholders(std::string_view text) {
+    working_.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+      const size_t brace = text.find('{', i);
+      if (brace == std::string_view::npos) {
+        working_.append(text.substr(i));
+        break;
+      }
+      working_.append(text.substr(i, brace - i));
+      FormatSpec spec;
+      const size_t next = parsePlaceholder(spec, text, brace);
+      if (spec.valid) {
+        queue_.push_back(spec);
+        working_.push_back(kSubstitute);
+        i = next;
+      } else if (brace + 1 < text.size() && text[brace + 1] == '{') {
+        working_.push_back('{');
+        i = brace + 2;
+      } else {
+        working_.push_back('{');
+        i = brace + 1;
+      }
+    }
+  }
+
+  // A SUB with no placeholder left in the queue stands for nothing and is dropped.
+  void placeholder() {
+    if (queueHead_ == queue_.size()) return;
+    const PlaceholderCode code = encodePlaceholder(queue_[queueHead_++]);
+    for (size_t k = 0; k < code.count; ++k) unit(code.items[k]);
+    unit(kIndexedPlaceholder);
+  }
+
+  const GlyphTable& glyphs_;
+  const uint16_t* answers_;
+  uint8_t* out_;
+  uint64_t capacity_;
+  std::string working_;
+  std::vector<FormatSpec> queue_;
+  size_t queueHead_ = 0;
+};
+
+std::string characterText(uint32_t c) {
+  std::string text;
+  appendUtf8(text, c);
+  return text;
+}
+
+}  // namespace
+
+void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) const {
+  // Placed in one walk over the sheet, and only when the sheet is there to be walked.
+  std::vector<SheetPlace> places;
+  const bool located = sheet_ != nullptr;
+  if (located) {
+    std::vector<CellIndex> cells;
+    cells.reserve(found.size());
+    for (const Unstorable& u : found) cells.push_back(u.cell);
+    sheet_->locateCells(cells, places);
+  }
+  std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
+  for (size_t k = 0; k < found.size(); ++k) {
+    const Unstorable& u = found[k];
+    printError(
+        getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
+    if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
+    if (!located) continue;
+    const std::string reason =
+        withCell(messageText(kMsgCharacterInText, {argString(identifiers[u.identifier].name)}),
+                 u.cell, sheet_->cell(0, u.cell.column));
+    printError(locatedLine(sheetName_, places[k], reason));
+  }
+  if (!located || missing.empty()) return;
+  std::string list;
+  for (const auto& [c, count] : missing) {
+    if (!list.empty()) list += ", ";
+    list += messageText(kMsgMissingCharacter,
+                        {argString(characterText(c)), argUInt(c), argUInt(count)});
+  }
+  printError(getMessage(kMsgMissingCharacters, {argString(list)}));
+}
+
+PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
+  PlaceholderCode code;
+  auto item = [&code](uint16_t kind, uint32_t value) {
+    code.items[code.count++] = static_cast<uint16_t>(kind | (value & 0xFF));
+  };
+  if (spec.argIndex != -1) item(0xE000, static_cast<uint32_t>(spec.argIndex));
+  if (spec.width != 0) item(0xE100, static_cast<uint32_t>(spec.width));
+  // The fill comes before the precision: the application reads the items in this order.
+  if (spec.fill != ' ') item(0xE300, static_cast<uint8_t>(spec.fill));
+  if (spec.precision != -1) item(0xE200, static_cast<uint32_t>(spec.precision));
+  if (spec.hexDigits != 0) item(0xE400, static_cast<uint32_t>(spec.hexDigits));
+  if (spec.showPlus || spec.grouping || spec.keepIndex || spec.hexMode != 0) {
+    const uint32_t flags = (spec.showPlus ? 1u : 0u) | (spec.grouping ? 2u : 0u) |
+                           (spec.keepIndex ? 4u : 0u) | (static_cast<uint32_t>(spec.hexMode) << 3);
+    item(0xE500, flags);
+  }
+  return code;
+}
+
+bool BinaryGenerator::buildIndexedMessagePool() {
+  const GlyphTable table = glyphTable();
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  const size_t pieces = cut.count();
+  const size_t threads = taskThreadCount();
+  // Calls encode(text, language, identifier) for every stored text of piece k, in pool
+  // order.
+  auto forEachStored = [&](size_t k, auto&& encode) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        // The texts lie scattered over the sheet: each is asked for well before its turn.
+        if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
+        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i], span.language, i);
+      }
+    }
+  };
+
+  // A text takes at most one unit per byte and its end code, so each piece is given room
+  // for that many units, from the texts' sizes alone, and is encoded straight into it.
+  std::vector<uint64_t> room(pieces + 1, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    uint64_t units = 0;
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      const TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (!sharesFirstLanguage(span.language, column[i])) units += uint64_t{column[i].size} + 1;
+      }
+    }
+    room[k + 1] = units;
+  });
+  for (size_t k = 0; k < pieces; ++k) room[k + 1] += room[k];
+  // Texts of fewer characters than the table has entries are cheaper to look up one by one.
+  const std::vector<uint16_t> answers =
+      room[pieces] >= kTableFrom ? answerTable(table) : std::vector<uint16_t>();
+  const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
+  PoolBytes pool(static_cast<size_t>(2 * room[pieces]));
+  std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
+  std::vector<std::vector<Unstorable>> unstorable(pieces);
+  std::vector<uint8_t> overflowed(pieces, 0);
+  runTasks(pieces, threads, [&](size_t k) {
+    Encoder encoder(table, lookup, pool.data() + 2 * room[k], room[k + 1] - room[k]);
+    forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
+      text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
+      const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
+                           l < languages.size() ? languages[l].index : 0};
+      encoder.encode(text.text(), cell, i);
+    });
+    start[k + 1] = encoder.units;
+    overflowed[k] = encoder.overflowed ? 1 : 0;
+    unstorable[k] = std::move(encoder.unstorable);
+  });
+  // Every unstorable character is reported, in pool order, before the step fails.
+  size_t unstorableCount = 0;
+  for (const std::vector<Unstorable>& found : unstorable) unstorableCount += found.size();
+  if (unstorableCount != 0) {
+    std::vector<Unstorable> all;
+    all.reserve(unstorableCount);
+    for (const std::vector<Unstorable>& found : unstorable) {
+      all.insert(all.end(), found.begin(), found.end());
+    }
+    reportUnstorable(all);
+    return false;
+  }
+  // A piece that outgrew its room would mean a text of more units than bytes: refused
+  // rather than stored wrong.
+  for (uint8_t piece : overflowed) {
+    if (piece != 0) return false;
+  }
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
+  // Offsets and the pool's size are stored in 32 bits.
+  if (2 * start[pieces] > kMaxPoolSize) return false;
+  // The pieces close up, in order, each moving down to where the one before it ends. A run
+  // of pieces whose new places all lie below the old place of the run's first moves side
+  // by side, as none of them then writes where another has yet to be read; the gap grows
+  // with every piece, and so do the runs.
+  auto move = [&](size_t k) {
+    std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
+                 static_cast<size_t>(2 * (start[k + 1] - start[k])));
+  };
+  for (size_t a = 0; a < pieces;) {
+    size_t b = a;  // the run is [a, b)
+    while (b < pieces && start[b + 1] <= room[a]) ++b;
+    if (b <= a + 1) {
+      if (start[a] != room[a]) move(a);
+      ++a;
+      continue;
+    }
+    runTasks(b - a, threads, [&](size_t j) { move(a + j); });
+    a = b;
+  }
+  pool.resize(static_cast<size_t>(2 * start[pieces]));
+  runTasks(pieces, threads, [&](size_t k) {
+    forEachStored(k, [&](MessageText& text, size_t, size_t) {
+      text.offset += static_cast<uint32_t>(2 * start[k]);
+    });
+  });
+  // The shared texts take their offsets once every first-language text has its own.
+  runTasks(pieces, threads, [&](size_t k) {
+    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+      const TextSpan span = cut.spans[s];
+      TextColumn& column = texts[span.language];
+      for (size_t i = span.from; i < span.to; ++i) {
+        if (sharesFirstLanguage(span.language, column[i])) column[i].offset = texts[0][i].offset;
+      }
+    }
+  });
+  messagePoolSize = pool.size();
+  messagePool = std::move(pool);
+  indexed = true;
+  return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,226 @@
+#include "outputs/source/source_generator.h"
+
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "console/file_errors.h"
+#include "console/messages.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "replace/text_replacer.h"
+#include "checks/sheet_checks.h"
+#include "readers/sheet_report.h"
+#include "outputs/source/source_lines.h"
+#include "tasks/tasks.h"
+
+namespace korvane {
+
+namespace {
+
+// File names fold only ASCII capitals, so EN and en meet in one file on every file system
+// alike, and the bytes of other scripts stay as they are.
+std::string asciiLowerCase(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// Names that may name one file: some file systems fold the case of other scripts too, and
+// Windows drops trailing dots and spaces, so all names outside ASCII share one key and
+// those marks are left out of the others.
+std::string fileGroupKey(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return std::string(1, '\x80');
+  }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+  return asciiLowerCase(name);
+}
+
+// Message tables are written side by side, each on a core of its own, since the system's
+// copying of the bytes is most of their cost; up to one per language of the usual sheets.
+constexpr size_t kMaxTableThreads = 8;
+
+}  // namespace
+
+void SourceGenerator::Report::print() const {
+  for (const auto& [error, text] : lines) {
+    if (error) {
+      printError(text);
+    } else {
+      printInfo(text);
+    }
+  }
+}
+
+bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
+  outputs.addInput(InputRole::Sheet, options.inputFile);
+  if (!table.load(options.inputFile, options.sheetShiftJis)) {
+    reportSheetFailure(table, options.inputFile);
+    reportInputKind(options.inputFile);
+    return false;
+  }
+  warnAboutHeader(table, options.inputFile);
+  // The sheet's errors all lie in its names, which are checked first: a run that stops
+  // (or only checks) shows every finding before anything is written. A run that goes on
+  // checks the texts, which can only warn, beside writing the files.
+  SheetChecks checks;
+  const SheetCheckSettings settings{true, options.strict, options.replaceFiles.empty()};
+  try {
+    checks.checkNames(table, settings);
+    if (checks.errorCount() > 0 || options.strict || options.checkOnly) {
+      checks.checkTexts(table, settings);
+      checks.print(options.inputFile, table);
+      if (options.checkOnly) {
+        const bool replaced = parseFilesToReplace(*this, options.replaceFiles, false, true, false);
+        checks.printStatistics();
+        const size_t errors = checks.errorCount() + (replaced ? 0 : 1);
+        printCheckSummary(errors, checks.warningCount());
+        return errors == 0 && checks.warningCount() == 0;
+      }
+      if (options.strict && checks.warningCount() > 0) {
+        printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
+      }
+      if (checks.errorCount() > 0 || checks.warningCount() > 0) return false;
+    }
+  } catch (const std::bad_alloc&) {
+    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+    return false;
+  }
+  BackgroundTask textChecks;
+  const bool textsChecked = options.strict;
+  if (!textsChecked) textChecks.start([&] { checks.checkTexts(table, settings); });
+  const bool written = writeOutputs(options, outputs);
+  try {
+    textChecks.wait();
+  } catch (const std::bad_alloc&) {
+    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+    return false;
+  }
+  if (!written) return false;
+  // The warnings come after the outputs' lines, as the texts were checked beside them.
+  if (!textsChecked) checks.print(options.inputFile, table);
+  if (options.statistics) checks.printStatistics();
+  return true;
+}
+
+bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
+  if (!options.replaceFiles.empty()) {
+    // The replaced copies take the place of the .inc files: their content reaches the
+    // application only through the commands, and the first failing pass ends the run.
+    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false, true,
+                        false);
+  }
+
+  const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+  std::filesystem::path identifierName = baseName;
+  identifierName += "_id.inc";
+  auto identifierListFailed = [&](int error) {
+    printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
+    printFileError(identifierName, error);
+    return false;
+  };
+  // Printed before the open, so that a failure names the file it was about. The list is
+  // opened first, as the first output, and written beside the tables.
+  printInfo(getMessage(kMsgOutputIdentifierList, {argString(pathToUtf8(identifierName))}));
+  File identifierFile;
+  size_t identifierSlot = 0;
+  clearLastFileError();
+  if (!outputs.open(identifierFile, identifierName, "w", kMsgCreateIdentifierListFailed,
+                    pathToUtf8(baseName), identifierSlot)) {
+    return identifierListFailed(lastFileError());
+  }
+  // A table that cannot be written fails the run, but the other languages are still
+  // written (and then dropped with the run), so one bad column does not hide what is
+  // wrong with the next.
+  // Columns whose names fold to one file name are written in turn, in column order, so the
+  // last one's table is the one left, as when every column is written in turn.
+  std::vector<std::vector<int32_t>> groups;
+  std::unordered_map<std::string, size_t> groupOfName;
+  for (int32_t column = 1; column < table.columnCount; ++column) {
+    const auto [it, added] =
+        groupOfName.emplace(fileGroupKey(table.cell(0, column)), groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(column);
+  }
+  // The messages are kept per column and printed afterwards in column order, so the
+  // console reads exactly as if the tables had been written one after another.
+  std::vector<Report> reports(table.columnCount > 1 ? table.columnCount - 1 : 0);
+  bool identifiersWritten = false;
+  int identifierError = 0;
+  runTasks(groups.size() + 1, kMaxTableThreads + 1, [&](size_t task) {
+    if (task == 0) {
+      clearLastFileError();
+      writeIdentifierLines(identifierFile, table, {});
+      // A full disk shows only here: the stream remembers every failed write.
+      identifiersWritten = outputs.close(identifierFile, identifierSlot);
+      identifierError = lastFileError();
+      return;
+    }
+    for (int32_t column : groups[task - 1]) {
+      Report& report = reports[static_cast<size_t>(column - 1)];
+      report.written = writeMessageTable(outputs, baseName, column, report);
+    }
+  });
+  // Without the list no table is of use: the run ends as if it had stopped there.
+  if (!identifiersWritten) return identifierListFailed(identifierError);
+  bool succeeded = true;
+  for (const Report& report : reports) {
+    report.print();
+    if (!report.written) succeeded = false;
+  }
+  return succeeded;
+}
+
+bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,
+                                            const std::filesystem::path& baseName, int32_t column) {
+  Report report;
+  report.written = writeMessageTable(outputs, baseName, column, report);
+  report.print();
+  return report.written;
+}
+
+bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName,
+                                        int32_t column, Report& report) const {
+  const std::string_view language = table.cell(0, column);
+  // A column without a name is no language: it has no file, and that is no failure.
+  if (language.empty()) return true;
+  // A separator in the name would put the table outside the output directory (and on
+  // Windows some characters cannot be in a file name at all); such a column still serves
+  // the replace commands, which name no file after it.
+  if (!isPortableFileNameComponent(language)) {
+    report.lines.emplace_back(true, getMessage(kMsgLanguageNotFileName, {argString(language)}));
+    return false;
+  }
+
+  std::filesystem::path fileName = baseName;
+  fileName += pathFromUtf8("_" + asciiLowerCase(language) + ".inc");
+  const std::string shownName = pathToUtf8(fileName);
+  report.lines.emplace_back(false, getMessage(kMsgOutputMessageTable, {argString(shownName)}));
+
+  File file;
+  size_t slot = 0;
+  bool written = outputs.open(file, fileName, "w", kMsgOutputMessageTableFailed, shownName, slot);
+  // The tables open side by side: they are listed (in the dependency file) in column order,
+  // after the identifier list, whichever opened first.
+  if (written) outputs.setListRank(slot, static_cast<uint64_t>(column));
+  if (written) {
+    writeMessageLines(file, table, column, {});
+    written = outputs.close(file, slot);
+  }
+  if (!written) {
+    // Without this the application's build would go on with a stale or missing table.
+    report.lines.emplace_back(true,
+                              getMessage(kMsgOutputMessageTableFailed, {argString(shownName)}));
+    const std::string reason = fileErrorLine(fileName, file.errorCode());
+    if (!reason.empty()) report.lines.emplace_back(true, reason);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korvane

@@ -1,0 +1,43 @@
+// The source output's answers to the generator commands of a replacement pass: the lines
+// of its identifier list and message tables, and the list of language names, each with
+// the command's indent in front.
+
+#include "console/messages.h"
+#include "platform/file.h"
+#include "platform/platform.h"
+#include "outputs/source/source_generator.h"
+#include "outputs/source/source_lines.h"
+
+namespace korvane {
+
+bool SourceGenerator::processCommand(File& out, const TextReplaceCommand& command,
+                                     const std::filesystem::path& fileToReplace) {
+  switch (command.command) {
+    case ReplaceCommandKind::IdentifierList:
+      return writeIdentifierLines(out, table, command.indent);
+    case ReplaceCommandKind::LanguageList:
+      // Every column is listed, one without a name too, so that the n-th entry is the
+      // n-th language column whatever the header holds.
+      for (int32_t column = 1; column < table.columnCount; ++column) {
+        out.write(command.indent);
+        out.write(table.cell(0, column));
+        out.write(",\n");
+      }
+      return true;
+    case ReplaceCommandKind::MessageTable:
+      // Exact bytes, as the header names the column: the first column of that name wins.
+      for (int32_t column = 1; column < table.columnCount; ++column) {
+        if (table.cell(0, column) == command.parameter) {
+          return writeMessageLines(out, table, column, command.indent);
+        }
+      }
+      printError(getMessage(kMsgLanguageNotFound,
+                            {argString(pathToUtf8(fileToReplace)), argUInt(command.lineNumber),
+                             argString(command.parameter)}));
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace korvane

@@ -1,0 +1,163 @@
+// A failed load has one cause, recorded by the load itself (the cheap ones) or found by
+// walking the text again (a grammar fault), so that the parser's fast path carries no
+// bookkeeping for the rare failure.
+
+#include "readers/sheet_report.h"
+
+#include <cerrno>
+#include <string>
+
+#include "console/file_errors.h"
+#include "console/messages.h"
+#include "platform/platform.h"
+
+namespace korvane {
+
+namespace {
+
+const char* encodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return "UTF-8";
+    case TextEncoding::Utf16BE:
+      return "UTF-16BE";
+    case TextEncoding::Utf16LE:
+      return "UTF-16LE";
+    case TextEncoding::Utf32BE:
+      return "UTF-32BE";
+    case TextEncoding::Utf32LE:
+      return "UTF-32LE";
+  }
+  return "?";
+}
+
+std::string hexBytes(const SheetFaultReport& report) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (int k = 0; k < report.byteCount; ++k) {
+    if (k != 0) text.push_back(' ');
+    text.push_back(kDigits[report.bytes[k] >> 4]);
+    text.push_back(kDigits[report.bytes[k] & 0xF]);
+  }
+  return text;
+}
+
+// Whether every byte fits code page 932, which Japanese spreadsheets save "CSV" in: single
+// bytes (ASCII, half-width katakana) and lead bytes followed by a trail byte.
+bool readsAsShiftJis(const uint8_t* p, const uint8_t* end) {
+  while (p < end) {
+    const uint8_t b = *p++;
+    if (b < 0x80 || (b >= 0xA1 && b <= 0xDF)) continue;
+    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC))) return false;
+    if (p == end) return false;
+    const uint8_t t = *p++;
+    if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
+  }
+  return true;
+}
+
+void reportFault(const CsvTable& table, const std::string& file) {
+  // A Shift_JIS sheet whose bytes the table does not map never reached the parser.
+  if (table.undecodable.found) {
+    SheetPlace place;
+    place.line = table.undecodable.line;
+    place.column = table.undecodable.column;
+    printError(locatedLine(
+        file, place, messageText(kMsgShiftJisUnmapped, {argString(table.undecodable.bytes)})));
+    return;
+  }
+  SheetFaultReport report;
+  if (!table.findFault(report)) return;
+  std::string reason;
+  switch (report.fault) {
+    case SheetFault::TextAfterQuote:
+      reason = messageText(kMsgSheetTextAfterQuote);
+      break;
+    case SheetFault::UnclosedQuote:
+      reason = messageText(kMsgSheetUnclosedQuote);
+      break;
+    case SheetFault::LoneCr:
+      reason = messageText(kMsgSheetLoneCr);
+      break;
+    case SheetFault::IllFormed:
+      reason = messageText(kMsgSheetIllFormed, {argString(encodingName(table.sheetText().encoding)),
+                                                argString(hexBytes(report))});
+      break;
+    case SheetFault::None:
+      return;
+  }
+  const size_t column = static_cast<size_t>(report.cell.column);
+  if (report.cell.row > 0 && column < report.header.size() && !report.header[column].empty()) {
+    reason = withCell(reason, report.cell, report.header[column]);
+  } else {
+    reason = messageText(
+        kMsgWithHeaderCell,
+        {argString(reason), argString(cellReference(report.cell.row, report.cell.column))});
+  }
+  printError(locatedLine(file, report.place, reason));
+  if (report.fault != SheetFault::IllFormed || table.loadStatus().byteOrderMark ||
+      table.sheetText().encoding != TextEncoding::Utf8) {
+    return;
+  }
+  const CharacterReader text = table.sheetText();
+  const uint8_t* begin = text.data + text.position;
+  printError(getMessage(readsAsShiftJis(begin, text.data + text.size) ? kMsgHintShiftJis
+                                                                      : kMsgHintEncoding));
+}
+
+}  // namespace
+
+void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
+  for (int32_t column = 1; column < table.columnCount; ++column) {
+    if (!table.cell(0, column).empty()) return;
+  }
+  const std::string file = pathToUtf8(path);
+  const SheetPlace start;
+  printWarning(locatedLine(file, start, messageText(kMsgNoLanguageColumn)));
+  // A sheet saved with semicolons or tabs reads as one column.
+  std::string header;
+  for (int32_t column = 0; column < table.columnCount; ++column) header += table.cell(0, column);
+  const char* other = header.find(';') != std::string::npos    ? "\";\""
+                      : header.find('\t') != std::string::npos ? "TAB"
+                                                               : nullptr;
+  if (other != nullptr) {
+    printWarning(locatedLine(file, start, messageText(kMsgSeparatorHint, {argString(other)})));
+  }
+}
+
+void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path) {
+  const std::string file = pathToUtf8(path);
+  printError(getMessage(kMsgReadCsvFailed, {argString(file)}));
+  const LoadStatus& status = table.loadStatus();
+  switch (status.failure) {
+    case LoadFailure::Open:
+      printFileError(path, status.errorCode);
+      // An argument that looks like an option but is none was taken as the sheet.
+      if (file.size() > 1 && file[0] == '-')
+        printError(getMessage(kMsgNotAnOption, {argString(file)}));
+      break;
+    case LoadFailure::Read:
+      printFileError(path, status.errorCode);
+      break;
+    case LoadFailure::NotRegular: {
+      std::error_code error;
+      const bool directory = std::filesystem::is_directory(path, error);
+      printError(getMessage(
+          kMsgFileReason,
+          {argString(file),
+           argString(directory ? fileErrorReason(EISDIR) : messageText(kMsgErrorNotRegular))}));
+      break;
+    }
+    case LoadFailure::TooLarge:
+      printError(getMessage(kMsgSheetTooLarge,
+                            {argString(file), argUInt(status.size), argUInt(status.limit)}));
+      break;
+    case LoadFailure::Parse:
+      reportFault(table, file);
+      break;
+    case LoadFailure::None:
+      break;
+  }
+}
+
+}  // namespace korvane

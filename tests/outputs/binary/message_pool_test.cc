@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "outputs/binary/binary_generator.h"
+#include "platform/file.h"
+#include "common/temp_dir.h"
+
+namespace korvane {
+namespace {
+
+// A generator whose tables hold `texts[language][identifier]` (views of the literals); the
+// names, which no pool reads, are all alike.
+BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts) {
+  BinaryGenerator generator;
+  for (size_t l = 0; l < texts.size(); ++l) {
+    generator.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
+    generator.texts.emplace_back();
+    for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
+  }
+  const size_t identifierCount = texts.empty() ? 0 : texts[0].size();
+  for (size_t i = 0; i < identifierCount; ++i) {
+    generator.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
+  }
+  return generator;
+}
+
+std::vector<uint8_t> bytes(std::string_view text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The pool's bytes as the binary file receives them.
+std::vector<uint8_t> poolBytes(const BinaryGenerator& generator) {
+  testing_files::TempDir dir;
+  File out;
+  EXPECT_TRUE(openFile(out, dir.dir() / "pool", "wb"));
+  EXPECT_TRUE(generator.writeMessagePool(out));
+  EXPECT_TRUE(out.close());
+  const std::string written = dir.read("pool");
+  return std::vector<uint8_t>(written.begin(), written.end());
+}
+
+std::vector<uint64_t> offsets(const BinaryGenerator& generator) {
+  std::vector<uint64_t> result;
+  for (const auto& language : generator.texts) {
+    for (const MessageText& text : language) result.push_back(text.offset);
+  }
+  return result;
+}
+
+TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string_view>> texts;
+    std::string pool;
+    std::vector<uint64_t> offsets;  // language by language
+    PoolOffsets offsetPool;         // identifier by identifier
+  };
+  const Case cases[] = {
+      {"empty later language shares", {{"Hello"}, {""}}, std::string("Hello\0", 6), {0, 0}, {0, 0}},
+      {"empty first language is a bare terminator",
+       {{""}, {"x"}},
+       std::string("\0x\0", 3),
+       {0, 1},
+       {0, 1}},
+      {"bytes are stored unread", {{"{}\r\n\xFF"}}, std::string("{}\r\n\xFF\0", 6), {0}, {0}},
+      {"equal texts are stored twice", {{"a", "a"}}, std::string("a\0a\0", 4), {0, 2}, {0, 2}},
+      {"languages in turn, offsets by identifier",
+       {{"A0", "B0"}, {"A1", "B1"}},
+       std::string("A0\0B0\0A1\0B1\0", 12),
+       {0, 3, 6, 9},
+       {0, 6, 3, 9}},
+      {"shared offsets follow the first language",
+       {{"aa", "b"}, {"", "c"}, {"d", ""}},
+       std::string("aa\0b\0c\0d\0", 9),
+       {0, 3, 0, 5, 7, 3},
+       {0, 0, 7, 3, 5, 3}},
+      {"no languages", {}, "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    BinaryGenerator generator = withTexts(c.texts);
+    generator.indexed = true;
+    ASSERT_TRUE(generator.buildMessagePool()) << c.what;
+    ASSERT_TRUE(generator.buildOffsetPool()) << c.what;
+    EXPECT_EQ(poolBytes(generator), bytes(c.pool)) << c.what;
+    EXPECT_EQ(generator.messagePoolSize, c.pool.size()) << c.what;
+    EXPECT_FALSE(generator.indexed) << c.what;
+    EXPECT_EQ(offsets(generator), c.offsets) << c.what;
+    EXPECT_EQ(generator.offsetPool, c.offsetPool) << c.what;
+  }
+}
+
+// Pools of many pieces, gathered side by side and written in order: pieces that span
+// languages, and languages far more numerous than the pieces.
+TEST(MessagePoolTest, ManyPiecesComeOutInOrder) {
+  const std::string words[] = {"", "a", "bc", "{}\r\n", "\xE3\x81\x82"};
+  for (const auto& [languages, identifiers] : {std::pair<size_t, size_t>{3, 40000}, {50000, 1}}) {
+    std::vector<std::vector<std::string_view>> texts(languages);
+    std::string expected;
+    for (size_t l = 0; l < languages; ++l) {
+      for (size_t i = 0; i < identifiers; ++i) {
+        const std::string& word = words[(l * 7 + i * 3) % 5];
+        texts[l].push_back(word);
+        if (l == 0 || !word.empty()) expected.append(word).push_back('\0');
+      }
+    }
+    BinaryGenerator generator = withTexts(texts);
+    ASSERT_TRUE(generator.buildMessagePool());
+    EXPECT_EQ(generator.messagePoolSize, expected.size());
+    EXPECT_EQ(poolBytes(generator), bytes(expected)) << languages << " languages";
+  }
+}
+
+TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
+  // Only the sizes are read before the pool is refused, so the views need no real bytes.
+  static const char byte = 'x';
+  const std::string_view huge(&byte, 0x7FFFFFFFu);
+  BinaryGenerator generator = withTexts({{huge, huge, ""}});
+  generator.messagePool = {7, 0};
+  generator.messagePoolSize = 2;
+  generator.indexed = true;
+  EXPECT_FALSE(generator.buildMessagePool());
+  EXPECT_EQ(generator.messagePool, (PoolBytes{7, 0}));
+  EXPECT_EQ(generator.messagePoolSize, 2u);
+  EXPECT_TRUE(generator.indexed);
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,40 @@
+#include "readers/csv/block_masks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace korvane {
+namespace {
+
+bool operator==(const BlockMasks& a, const BlockMasks& b) {
+  return a.quotes == b.quotes && a.ends == b.ends && a.nuls == b.nuls && a.crs == b.crs &&
+         a.lfs == b.lfs;
+}
+
+// Blocks drawn mostly from the bytes the grammar stops at, with high bytes among them: the
+// vector forms give the word-at-a-time masks, and the quotes' parity is the same either way.
+TEST(BlockMasks, VectorFormsMatchThePortableOne) {
+  const uint8_t bytes[] = {'"', ',', '\r', '\n', 0, 'a', 0x80, 0xE3, 0xFF, '!', '#', 0x2C ^ 0x80};
+  std::mt19937 random(5);
+  for (int round = 0; round < 20000; ++round) {
+    uint8_t block[64];
+    for (uint8_t& b : block) b = bytes[random() % sizeof bytes];
+    const BlockMasks portable = blockMasksPortable<true>(block);
+    ASSERT_TRUE(blockMasks<true>(block) == portable) << round;
+    ASSERT_EQ(blockMasks<false>(block).ends, portable.ends) << round;
+#if defined(KORVANE_HAS_WIDE)
+    if (hasWideMasks()) {
+      ASSERT_TRUE(blockMasksWide<true>(block) == portable) << round;
+      ASSERT_EQ(prefixXorWide(portable.quotes), prefixXor(portable.quotes)) << round;
+    }
+#endif
+  }
+  // The parity itself: bit k counts the bits up to and including k.
+  EXPECT_EQ(prefixXor(0b1001000), 0b0111000u);
+  EXPECT_EQ(prefixXor(uint64_t{1}), ~uint64_t{0});
+}
+
+}  // namespace
+}  // namespace korvane
