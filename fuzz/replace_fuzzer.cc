@@ -98,8 +98,7 @@ void runPass(TextReplaceCommandProcessor& processor, bool isBinary,
              const std::string& content) {
   const std::filesystem::path& scratch = fuzz::scratchDirectory();
   TextReplacer replacer(processor);
-  replacer.isBinary = isBinary;
-  replacer.isSource = !isBinary;
+  replacer.output = isBinary ? OutputKind::Binary : OutputKind::Source;
   bool passed = false;
   {
     // The set removes what it did not put in place as it goes, before the files are listed.

@@ -106,7 +106,7 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
       continue;
     }
     if (arg == "-s" || arg == "--source") {
-      options.sourceOutput = true;
+      options.output = OutputKind::Source;
       continue;
     }
     if (arg == "--statistics" || arg == "--strict" || arg == "--check") {
@@ -154,6 +154,9 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
     options.inputFile = pathFromUtf8(arg);
   }
   if (options.inputFile.empty()) return fail(kMsgNoInputFile);
+  if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
+    options.output = OutputKind::Indexed;
+  }
   return true;
 }
 

@@ -46,7 +46,7 @@ bool runGenerator(const Options& options, OutputSet& outputs) {
 // until then no file of the user's has changed, so a failure anywhere leaves them all.
 bool generateAll(const Options& options) {
   OutputSet outputs;
-  const bool generated = options.sourceOutput ? runGenerator<SourceGenerator>(options, outputs)
+  const bool generated = options.output == OutputKind::Source ? runGenerator<SourceGenerator>(options, outputs)
                                               : runGenerator<BinaryGenerator>(options, outputs);
   if (!generated) return false;
   // A check has read what a run would read and writes nothing, not even the depfile.
@@ -78,7 +78,7 @@ int runTool(const std::vector<std::string>& arguments) {
   // The version line and the usage text above are what was asked for, so only the lines
   // of a run are silenced.
   quietInfo = options.quiet;
-  if (options.sourceOutput && !options.metricsFile.empty()) {
+  if (options.output == OutputKind::Source && !options.metricsFile.empty()) {
     printWarning(getMessage(kMsgSourceNoIndexed));
   }
   bool succeeded = false;

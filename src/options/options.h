@@ -9,6 +9,15 @@ namespace korvane {
 
 constexpr uint32_t kDefaultHashSeed = 0xA3F6C23E;
 
+// What a run writes. Each kind is one output of its own, with the files and replace
+// conditions it answers; the command line names the source output, and a font metrics file
+// turns the binary output's texts into indexed strings.
+enum class OutputKind : uint8_t {
+  Binary,   // the binary message file with plain texts, and its hash lists
+  Indexed,  // the same file with indexed strings
+  Source,   // the identifier list and one message table per language
+};
+
 // What a generator reads; it never changes it.
 struct Options {
   std::filesystem::path inputFile;
@@ -17,7 +26,7 @@ struct Options {
   std::filesystem::path metricsFile;
   std::vector<std::filesystem::path> replaceFiles;
   std::filesystem::path depfile;  // empty: no dependency file
-  bool sourceOutput = false;
+  OutputKind output = OutputKind::Binary;
   bool quiet = false;  // no information lines, only warnings and errors
   uint32_t hashSeed = kDefaultHashSeed;
   // After the outputs, one line per language: texts, empty texts, share translated.

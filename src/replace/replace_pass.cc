@@ -35,18 +35,18 @@ void writeConditional(File& out, const TextReplaceCommand& record, std::string_v
 
 }  // namespace
 
-int conditionValue(ReplaceCondition condition, bool isBinary, bool isSource, bool isIndexed) {
+int conditionValue(ReplaceCondition condition, OutputKind output) {
   switch (condition) {
     case ReplaceCondition::True:
       return 1;
     case ReplaceCondition::False:
       return 0;
     case ReplaceCondition::Binary:
-      return isBinary ? 1 : 0;
+      return output != OutputKind::Source ? 1 : 0;
     case ReplaceCondition::Source:
-      return isSource ? 1 : 0;
+      return output == OutputKind::Source ? 1 : 0;
     case ReplaceCondition::Indexed:
-      return isIndexed ? 1 : 0;
+      return output == OutputKind::Indexed ? 1 : 0;
   }
   return 0;
 }
@@ -78,11 +78,11 @@ bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outp
         break;
       case ReplaceCommandKind::If:
         writeConditional(out, record, kIfStart, kIfMiddle,
-                         conditionValue(record.condition, isBinary, isSource, isIndexed));
+                         conditionValue(record.condition, output));
         break;
       case ReplaceCommandKind::Elif:
         writeConditional(out, record, kElifStart, kElifMiddle,
-                         conditionValue(record.condition, isBinary, isSource, isIndexed));
+                         conditionValue(record.condition, output));
         break;
       case ReplaceCommandKind::Else:
         out.write(record.indent);
@@ -117,30 +117,24 @@ bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outp
 
 bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
-                  const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
-                  bool isIndexed) {
+                  const std::filesystem::path& outputDirectory, OutputKind output) {
   for (const std::filesystem::path& file : files) outputs.addInput(InputRole::FileToReplace, file);
   for (const std::filesystem::path& file : files) {
     // A fresh replacer per file: nothing of one file's commands carries over to the next.
     TextReplacer replacer(processor);
-    replacer.isBinary = isBinary;
-    replacer.isSource = isSource;
-    replacer.isIndexed = isIndexed;
+    replacer.output = output;
     if (!replacer.execute(outputs, outputDirectory, file)) return false;
   }
   return true;
 }
 
 bool parseFilesToReplace(TextReplaceCommandProcessor& processor,
-                         const std::vector<std::filesystem::path>& files, bool isBinary,
-                         bool isSource, bool isIndexed) {
+                         const std::vector<std::filesystem::path>& files, OutputKind output) {
   bool parsed = true;
   for (const std::filesystem::path& file : files) {
     // Every file is read, so that one run shows the mistakes of all of them.
     TextReplacer replacer(processor);
-    replacer.isBinary = isBinary;
-    replacer.isSource = isSource;
-    replacer.isIndexed = isIndexed;
+    replacer.output = output;
     if (!replacer.parseCommands(file)) parsed = false;
   }
   return parsed;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "options/options.h"
 #include "output_set/output_set.h"
 #include "replace/text_replace_command.h"
 
@@ -25,9 +26,7 @@ class TextReplacer {
 
   TextReplaceCommandProcessor& processor;
   std::vector<TextReplaceCommand> commands;
-  bool isBinary = false;
-  bool isSource = false;
-  bool isIndexed = false;
+  OutputKind output = OutputKind::Binary;  // what the conditions are true of
   std::filesystem::path outputName;
 };
 
@@ -36,20 +35,19 @@ class TextReplacer {
 // fails (later files are not touched).
 bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
-                  const std::filesystem::path& outputDirectory, bool isBinary, bool isSource,
-                  bool isIndexed);
+                  const std::filesystem::path& outputDirectory, OutputKind output);
 
 // Reads the commands of every file, as a run that writes nothing checks them; false when
 // any file cannot be read or holds an error (each one reported).
 bool parseFilesToReplace(TextReplaceCommandProcessor& processor,
-                         const std::vector<std::filesystem::path>& files, bool isBinary,
-                         bool isSource, bool isIndexed);
+                         const std::vector<std::filesystem::path>& files, OutputKind output);
 
 // Parses one line (without regard to how it was read) into `record`; returns false when
 // the line is a command whose name is unknown. `record.lineNumber` is left as it was.
 bool parseReplaceLine(std::string_view line, TextReplaceCommand& record);
 
-// The value a condition has in the `#if` line of a pass.
-int conditionValue(ReplaceCondition condition, bool isBinary, bool isSource, bool isIndexed);
+// The value a condition has in the `#if` line of a pass of the `output` run: BINARY holds for
+// both forms of the binary file, INDEXED for its indexed strings alone.
+int conditionValue(ReplaceCondition condition, OutputKind output);
 
 }  // namespace korvane

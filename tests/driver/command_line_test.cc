@@ -28,7 +28,7 @@ std::string describe(const CommandLine& commandLine) {
   if (o.prefix != defaults.prefix) add("prefix=" + pathToUtf8(o.prefix));
   if (o.metricsFile != defaults.metricsFile) add("metrics=" + pathToUtf8(o.metricsFile));
   for (const auto& file : o.replaceFiles) add("replace=" + pathToUtf8(file));
-  if (o.sourceOutput) add("source");
+  if (o.output == OutputKind::Source) add("source");
   if (o.quiet) add("quiet");
   if (o.hashSeed != defaults.hashSeed) {
     char seed[16];

@@ -97,11 +97,11 @@ TEST(ReplaceCondition, ValueDependsOnTheOutputThatRunsThePass) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<uint32_t>(c.condition));
-    EXPECT_EQ(conditionValue(c.condition, true, false, false), c.binary);
-    EXPECT_EQ(conditionValue(c.condition, true, false, true), c.indexedBinary);
-    EXPECT_EQ(conditionValue(c.condition, false, true, false), c.source);
+    EXPECT_EQ(conditionValue(c.condition, OutputKind::Binary), c.binary);
+    EXPECT_EQ(conditionValue(c.condition, OutputKind::Indexed), c.indexedBinary);
+    EXPECT_EQ(conditionValue(c.condition, OutputKind::Source), c.source);
   }
-  EXPECT_EQ(conditionValue(static_cast<Condition>(0x12345678u), true, true, true), 0);
+  EXPECT_EQ(conditionValue(static_cast<Condition>(0x12345678u), OutputKind::Indexed), 0);
 }
 
 class NoCommands : public TextReplaceCommandProcessor {

@@ -142,7 +142,7 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   }
   if (options.checkOnly) {
     // Everything the run would read has been read, and nothing is written.
-    const bool replaced = parseFilesToReplace(*this, options.replaceFiles, true, false, indexed);
+    const bool replaced = parseFilesToReplace(*this, options.replaceFiles, options.output);
     checks.printStatistics();
     errors += replaced ? 0 : 1;
     printCheckSummary(errors, checks.warningCount());
@@ -209,8 +209,8 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
       printFileError(languageName, lists[1].error);
       return false;
     }
-  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, true,
-                           false, indexed)) {
+  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
+                           options.output)) {
     // With files to replace, their commands give the hash lines instead of the two lists.
     return false;
   }

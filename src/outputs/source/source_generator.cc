@@ -76,7 +76,7 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
       checks.checkTexts(table, settings);
       checks.print(options.inputFile, table);
       if (options.checkOnly) {
-        const bool replaced = parseFilesToReplace(*this, options.replaceFiles, false, true, false);
+        const bool replaced = parseFilesToReplace(*this, options.replaceFiles, OutputKind::Source);
         checks.printStatistics();
         const size_t errors = checks.errorCount() + (replaced ? 0 : 1);
         printCheckSummary(errors, checks.warningCount());
@@ -112,8 +112,8 @@ bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
-    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory, false, true,
-                        false);
+    return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
+                        OutputKind::Source);
   }
 
   const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
