@@ -1,0 +1,55 @@
+#pragma once
+// Work split into ranges of items side by side: the one place where the arithmetic of a
+// range's first and last item is written, so that no step drops or repeats an item at the
+// seams between ranges.
+//
+// Two ways to split `count` items: pieces of a fixed size (the last one shorter), for work
+// whose cost per item is known and whose pieces should stay in the cache; or a given number
+// of parts of nearly equal size, for work shared among a known number of threads.
+
+#include <cstddef>
+
+#include "tasks/tasks.h"
+
+namespace korvane {
+
+// Items [begin, end).
+struct Range {
+  size_t begin = 0;
+  size_t end = 0;
+
+  size_t size() const { return end - begin; }
+};
+
+// `count` items in pieces of `pieceSize` (above 0): how many pieces there are, and which
+// items piece k holds.
+inline size_t pieceCount(size_t count, size_t pieceSize) {
+  return (count + pieceSize - 1) / pieceSize;
+}
+inline Range pieceRange(size_t count, size_t pieceSize, size_t k) {
+  const size_t begin = k * pieceSize;
+  return {begin, count - begin < pieceSize ? count : begin + pieceSize};
+}
+
+// `count` items in `parts` parts (above 0) whose sizes differ by one at most: which items
+// part p holds.
+inline Range partRange(size_t count, size_t parts, size_t p) {
+  return {p * count / parts, (p + 1) * count / parts};
+}
+
+// Calls body(k, range) for every piece of `count` items, side by side on up to
+// `maxThreads` threads.
+template <class Body>
+void forEachPiece(size_t count, size_t pieceSize, size_t maxThreads, const Body& body) {
+  runTasks(pieceCount(count, pieceSize), maxThreads,
+           [&](size_t k) { body(k, pieceRange(count, pieceSize, k)); });
+}
+
+// Calls body(p, range) for every one of `parts` parts of `count` items, side by side on as
+// many threads as there are parts.
+template <class Body>
+void forEachPart(size_t count, size_t parts, const Body& body) {
+  runTasks(parts, parts, [&](size_t p) { body(p, partRange(count, parts, p)); });
+}
+
+}  // namespace korvane
