@@ -1,16 +1,19 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 
-#include "outputs/binary/binary_generator.h"
+#include "checks/check_stage.h"
 #include "console/messages.h"
 #include "console/version.h"
 #include "driver/command_line.h"
+#include "driver/generators.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
 #include "platform/standard_output.h"
-#include "outputs/source/source_generator.h"
+#include "readers/read_sheet.h"
+#include "replace/text_replacer.h"
 
 namespace korvane {
 
@@ -30,29 +33,46 @@ constexpr bool kFreeAtExit = false;
 constexpr bool kFreeAtExit = false;
 #endif
 
-template <typename Generator>
-bool runGenerator(const Options& options, OutputSet& outputs) {
-  // The generator's tables, millions of entries for a large sheet, are left to the end of
-  // the process, which takes them back at once: freeing them one by one would cost a good
-  // part of the run. Every file is closed by the time generate returns, and no output may
-  // be put in place over an input, so nothing the generator still holds is in the way.
-  auto* generator = new Generator;
-  const bool succeeded = generator->generate(options, outputs);
-  if (kFreeAtExit) delete generator;
-  return succeeded;
-}
-
-// Runs the generator, then writes the dependency file and puts every output in place;
-// until then no file of the user's has changed, so a failure anywhere leaves them all.
-bool generateAll(const Options& options) {
-  OutputSet outputs;
-  const bool generated = options.output == OutputKind::Source ? runGenerator<SourceGenerator>(options, outputs)
-                                              : runGenerator<BinaryGenerator>(options, outputs);
-  if (!generated) return false;
+bool runStages(const Options& options, Generator& generator, CsvTable& sheet,
+               OutputSet& outputs) {
+  generator.begin(options);
+  if (!readSheet(options, outputs, sheet)) return false;
+  if (!generator.take(sheet, options, outputs)) return false;
+  CheckStage checks(options, generator.checkSettings(options), sheet);
+  if (!checks.checkNames(generator.nameErrorCount(), [&] { generator.reportNameErrors(); })) {
+    return false;
+  }
+  if (!generator.build(options)) return false;
   // A check has read what a run would read and writes nothing, not even the depfile.
-  if (options.checkOnly) return true;
+  if (options.checkOnly) {
+    return checks.summarize(parseFilesToReplace(generator, options.replaceFiles, options.output));
+  }
+  if (!generator.generate(options, outputs)) return false;
+  // The texts' warnings come after the outputs' lines, as the texts were checked beside them.
+  if (!checks.finish()) return false;
   if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
   return outputs.commit();
+}
+
+// A run, stage by stage: the sheet is read into the one table every later stage reads, its
+// names checked (its texts too, beside the outputs, unless the run stops or only checks),
+// what the output's files need built, the files written into the output set, and the set
+// put in place with the dependency file. Until then no file of the user's has changed, so a
+// failure anywhere leaves them all; each stage reports its own failure.
+bool generateAll(const Options& options) {
+  OutputSet outputs;
+  // What a run holds, millions of entries for a large sheet, is left to the end of the
+  // process, which takes it back at once: freeing it piece by piece would cost a good part
+  // of the run. Every file is closed by the time the outputs are written, and no output may
+  // be put in place over an input, so nothing still held is in the way.
+  std::unique_ptr<Generator> generator = makeGenerator(options.output);
+  auto sheet = std::make_unique<CsvTable>();
+  const bool succeeded = runStages(options, *generator, *sheet, outputs);
+  if (!kFreeAtExit) {
+    generator.release();
+    sheet.release();
+  }
+  return succeeded;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "outputs/binary/binary_generator.h"
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "console/version.h"
@@ -17,6 +16,7 @@
 #include "inspect/inspect_messages.h"
 #include "inspect/sheet_writer.h"
 #include "korvane/message_file.h"
+#include "outputs/binary/font_metrics.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/standard_output.h"
@@ -116,7 +116,7 @@ int inspect(const InspectOptions& options) {
   }
 
   // The font is read by the tool's own reader, with its messages.
-  BinaryGenerator fontReader;
+  FontMetrics fontMetrics;
   GlyphTable font;
   if (!options.metricsFile.empty()) {
     const std::string metricsPath = pathToUtf8(options.metricsFile);
@@ -124,11 +124,11 @@ int inspect(const InspectOptions& options) {
       printWarning(getInspectMessage(kInspectMetricsUnused, {argString(metricsPath)}));
     } else {
       printInfo(getMessage(kMsgUsingMetrics, {argString(metricsPath)}));
-      if (!fontReader.readFontMetrics(options.metricsFile)) {
+      if (!readFontMetrics(options.metricsFile, fontMetrics)) {
         printError(getMessage(kMsgReadFontMetricsFailed, {argString(metricsPath)}));
         return 1;
       }
-      font = fontReader.glyphTable();
+      font = fontMetrics.table();
       uint16_t glyph = 0;
       if (findUnshownGlyph(file, font, glyph)) {
         printError(

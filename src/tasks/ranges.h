@@ -37,6 +37,12 @@ inline Range partRange(size_t count, size_t parts, size_t p) {
   return {p * count / parts, (p + 1) * count / parts};
 }
 
+// How many parts of about `partSize` items (above 0) `count` items are shared out in: one
+// below `splitFrom` items, where splitting costs more than it saves, and never none.
+inline size_t partCount(size_t count, size_t partSize, size_t splitFrom) {
+  return count < splitFrom || count <= partSize ? 1 : pieceCount(count, partSize);
+}
+
 // Calls body(k, range) for every piece of `count` items, side by side on up to
 // `maxThreads` threads.
 template <class Body>
@@ -45,11 +51,11 @@ void forEachPiece(size_t count, size_t pieceSize, size_t maxThreads, const Body&
            [&](size_t k) { body(k, pieceRange(count, pieceSize, k)); });
 }
 
-// Calls body(p, range) for every one of `parts` parts of `count` items, side by side on as
-// many threads as there are parts.
+// Calls body(p, range) for every one of `parts` parts of `count` items, side by side on up
+// to `maxThreads` threads.
 template <class Body>
-void forEachPart(size_t count, size_t parts, const Body& body) {
-  runTasks(parts, parts, [&](size_t p) { body(p, partRange(count, parts, p)); });
+void forEachPart(size_t count, size_t parts, size_t maxThreads, const Body& body) {
+  runTasks(parts, maxThreads, [&](size_t p) { body(p, partRange(count, parts, p)); });
 }
 
 }  // namespace korvane

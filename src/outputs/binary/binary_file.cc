@@ -3,11 +3,12 @@
 // through one buffer, so the pool's texts go from the sheet to the file without a copy of
 // the whole pool in memory.
 
+#include "outputs/binary/binary_file.h"
+
 #include <new>
 
-#include "outputs/binary/binary_generator.h"
-#include "outputs/binary/hash.h"
 #include "console/messages.h"
+#include "outputs/binary/hash.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 
@@ -52,16 +53,20 @@ void writeU32(File& out, uint32_t value) { writeU32s(out, &value, 1); }
 
 }  // namespace
 
-bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
-                                      const std::function<void()>& opened) {
-  const uint64_t languageCount = languages.size();
-  const uint64_t identifierCount = identifiers.size();
+bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
+                     const BinaryImage& image, const std::function<void()>& opened) {
+  const NameTables& tables = image.tables;
+  const PoolOffsets& offsetPool = image.offsets;
+  const MessagePool& pool = image.pool;
+  const uint32_t hashSeed = tables.hashSeed;
+  const uint64_t languageCount = tables.languages.size();
+  const uint64_t identifierCount = tables.identifiers.size();
   const uint64_t offsetCount = identifierCount * languageCount;
   // Tables that disagree with their counts, or sizes beyond the file's 32-bit fields, would
   // give a file an application misreads; nothing is written for them.
   if (offsetPool.size() != offsetCount || languageCount > UINT32_MAX ||
       identifierCount > UINT32_MAX || 4 * offsetCount > UINT32_MAX ||
-      messagePoolSize > kMaxPoolSize || (indexed && messagePool.size() != messagePoolSize)) {
+      pool.size > kMaxPoolSize || (pool.indexed && pool.units.size() != pool.size)) {
     printError(getMessage(kMsgBufferOverflow));
     return false;
   }
@@ -77,15 +82,15 @@ bool BinaryGenerator::writeBinaryFile(OutputSet& outputs, const std::filesystem:
   writeU32(file, 0);
   writeU32(file, static_cast<uint32_t>(languageCount));
   writeU32(file, static_cast<uint32_t>(identifierCount));
-  writeU32(file, indexed ? 1 : 0);
-  for (const HashedName& language : languages) writeU32(file, language.hash);
-  for (const HashedName& identifier : identifiers) writeU32(file, identifier.hash);
+  writeU32(file, pool.indexed ? 1 : 0);
+  for (const HashedName& language : tables.languages) writeU32(file, language.hash);
+  for (const HashedName& identifier : tables.identifiers) writeU32(file, identifier.hash);
   writeU32(file, static_cast<uint32_t>(4 * offsetCount));
   writeU32s(file, offsetPool.data(), offsetPool.size());
-  writeU32(file, static_cast<uint32_t>(messagePoolSize));
+  writeU32(file, static_cast<uint32_t>(pool.size));
   bool complete = false;
   try {
-    complete = writeMessagePool(file);
+    complete = writeMessagePool(file, pool, tables.texts);
   } catch (const std::bad_alloc&) {
     // Without memory for its pieces the pool cannot be written whole.
   }

@@ -1,27 +1,28 @@
-// The binary output's run: tables, pools, the binary message file, then the hash lists or
-// the replacement passes. Each step reports its own failure and ends the run; the files are
-// written as outputs of the run, which the caller puts in place only when all succeeded.
+// The binary output's stages: the name tables from the sheet, the pools from the tables,
+// then the binary message file and the hash lists or the replacement passes. Each step
+// reports its own failure and ends the run; the files are written as outputs of the run,
+// which the driver puts in place only when all succeeded.
 
 #include "outputs/binary/binary_generator.h"
 
-#include <functional>
 #include <new>
 
 #include "console/file_errors.h"
 #include "console/messages.h"
+#include "outputs/binary/binary_file.h"
+#include "outputs/binary/hash_lists.h"
+#include "outputs/binary/indexed_pool.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
-#include "checks/sheet_checks.h"
-#include "readers/sheet_report.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
 
 namespace {
 
-std::filesystem::path withSuffix(const std::filesystem::path& base, const char* suffix) {
+std::filesystem::path outputPath(const Options& options, const char* suffix) {
   // Plain concatenation to the path's text: a prefix ending in "." keeps its dot.
-  std::filesystem::path name = base;
+  std::filesystem::path name = joinPath(options.outputDirectory, options.prefix);
   name += suffix;
   return name;
 }
@@ -48,175 +49,126 @@ void reportPath(int message, const std::filesystem::path& path, bool error) {
 
 }  // namespace
 
-bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
-  hashSeed = options.hashSeed;
-  printInfo(getMessage(kMsgUsingHashSeed, {argUInt(hashSeed)}));
+void BinaryGenerator::begin(const Options& options) {
+  printInfo(getMessage(kMsgUsingHashSeed, {argUInt(options.hashSeed)}));
+}
 
-  // Every file the run reads is noted before it is read: no output may be put in its place.
-  outputs.addInput(InputRole::Sheet, options.inputFile);
+SheetCheckSettings BinaryGenerator::checkSettings(const Options& options) const {
+  SheetCheckSettings settings;
+  settings.strict = options.strict;
+  return settings;
+}
+
+bool BinaryGenerator::take(const CsvTable& sheet, const Options& options, OutputSet& outputs) {
   if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
-  if (!withinMemory([&] { return loadTables(options.inputFile, options.sheetShiftJis); })) {
-    if (unloadedSheet_ != nullptr) {
-      reportSheetFailure(*unloadedSheet_, options.inputFile);
-    } else {
-      reportPath(kMsgReadCsvFailed, options.inputFile, true);
-    }
-    reportInputKind(options.inputFile);
-    return false;
-  }
-  if (sheet_ != nullptr) warnAboutHeader(*sheet_, options.inputFile);
-  // The sheet's errors all lie in its names, which are checked first: a run that stops
-  // (or only checks) shows every finding before anything is built. A run that goes on
-  // checks the texts, which can only warn, beside building and writing the binary file.
-  SheetChecks checks;
-  const SheetCheckSettings settings{false, options.strict, false};
-  if (!withinMemory([&] {
-        checks.checkNames(*sheet_, settings);
+  sheet_ = &sheet;
+  sheetName_ = pathToUtf8(options.inputFile);
+  if (withinMemory([&] { return buildNameTables(sheet, options.hashSeed, tables_); })) return true;
+  reportPath(kMsgReadCsvFailed, options.inputFile, true);
+  reportInputKind(options.inputFile);
+  return false;
+}
+
+size_t BinaryGenerator::nameErrorCount() const { return identifiersUnique(tables_) ? 0 : 1; }
+
+void BinaryGenerator::reportNameErrors() const { reportCollisions(tables_, sheet_, sheetName_); }
+
+bool BinaryGenerator::build(const Options& options) {
+  if (!buildPool(options)) return false;
+  if (!withinMemory([this] {
+        offsets_ = buildOffsetPool(tables_);
         return true;
       })) {
-    reportPath(kMsgReadCsvFailed, options.inputFile, true);
-    return false;
-  }
-  size_t errors = checks.errorCount() + (identifiersUnique() ? 0 : 1);
-  BackgroundTask textChecks;
-  if (errors > 0 || options.strict || options.checkOnly) {
-    if (!withinMemory([&] {
-          checks.checkTexts(*sheet_, settings);
-          return true;
-        })) {
-      reportPath(kMsgReadCsvFailed, options.inputFile, true);
-      return false;
-    }
-    checks.print(options.inputFile, *sheet_);
-    // Two identifiers with one hash would leave one text unreachable in the file, so the
-    // run stops here, before any file is written; the user picks another seed.
-    reportCollisions(options.inputFile);
-    if (!options.checkOnly) {
-      if (options.strict && checks.warningCount() > 0) {
-        printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
-      }
-      if (errors > 0 || checks.warningCount() > 0) return false;
-    }
-  } else {
-    textChecks.start([&] { checks.checkTexts(*sheet_, settings); });
-  }
-  // The text checks read the sheet: they are done before it goes.
-  std::vector<std::pair<bool, std::string>> findingLines;
-  bool textsChecked = errors > 0 || options.strict || options.checkOnly;
-  auto finishTextChecks = [&] {
-    if (textsChecked) return true;
-    textsChecked = true;
-    if (!withinMemory([&] {
-          textChecks.wait();
-          findingLines = checks.lines(options.inputFile, *sheet_);
-          return true;
-        })) {
-      reportPath(kMsgReadCsvFailed, options.inputFile, true);
-      return false;
-    }
-    return true;
-  };
-
-  if (options.metricsFile.empty()) {
-    if (!buildMessagePool()) {
-      printError(getMessage(kMsgBuildMessagePoolFailed));
-      return false;
-    }
-  } else {
-    reportPath(kMsgUsingMetrics, options.metricsFile, false);
-    clearLastFileError();
-    if (!readFontMetrics(options.metricsFile)) {
-      reportPath(kMsgReadFontMetricsFailed, options.metricsFile, true);
-      printFileError(options.metricsFile, lastFileError());
-      reportInputKind(options.metricsFile);
-      return false;
-    }
-    if (!withinMemory([this] { return buildIndexedMessagePool(); })) {
-      printError(getMessage(kMsgBuildMessagePoolFailed));
-      return false;
-    }
-  }
-  if (!withinMemory([this] { return buildOffsetPool(); })) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
-  if (options.checkOnly) {
-    // Everything the run would read has been read, and nothing is written.
-    const bool replaced = parseFilesToReplace(*this, options.replaceFiles, options.output);
-    checks.printStatistics();
-    errors += replaced ? 0 : 1;
-    printCheckSummary(errors, checks.warningCount());
-    return errors == 0 && checks.warningCount() == 0;
+  return true;
+}
+
+bool BinaryGenerator::buildPool(const Options& options) {
+  if (options.output != OutputKind::Indexed) {
+    if (layOutPlainPool(tables_.texts, pool_)) return true;
+    printError(getMessage(kMsgBuildMessagePoolFailed));
+    return false;
   }
-  // An indexed pool holds every text in its own form now, so neither the sheet nor the
-  // matrix is read again once the text checks are done; the plain pool is written from the
-  // sheet's texts.
-  if (indexed) {
-    if (!finishTextChecks()) return false;
-    retireTexts();
+  if (!readFont(options.metricsFile)) return false;
+  if (withinMemory([this] {
+        return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_);
+      })) {
+    return true;
   }
-  const std::filesystem::path base = joinPath(options.outputDirectory, options.prefix);
-  const std::filesystem::path binaryName = withSuffix(base, ".bin");
-  const std::filesystem::path identifierName = withSuffix(base, "_id_hash.inc");
-  const std::filesystem::path languageName = withSuffix(base, "_lang_hash.inc");
-  // Without files to replace, the hash lists depend on nothing the binary file is made of:
-  // they are written beside it, as the system copies each file's bytes under a lock of that
-  // file alone. They are opened after the binary file, as they would be one after another,
-  // and their lines come after its own.
-  struct ListResult {
+  printError(getMessage(kMsgBuildMessagePoolFailed));
+  return false;
+}
+
+bool BinaryGenerator::readFont(const std::filesystem::path& path) {
+  reportPath(kMsgUsingMetrics, path, false);
+  clearLastFileError();
+  if (readFontMetrics(path, font_)) return true;
+  reportPath(kMsgReadFontMetricsFailed, path, true);
+  printFileError(path, lastFileError());
+  reportInputKind(path);
+  return false;
+}
+
+bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
+  if (options.replaceFiles.empty()) return writeWithHashLists(options, outputs);
+  // With files to replace, their commands give the hash lines instead of the two lists.
+  return writeBinary(outputs, outputPath(options, ".bin")) &&
+         replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
+                      options.output);
+}
+
+bool BinaryGenerator::writeBinary(OutputSet& outputs, const std::filesystem::path& path,
+                                  const std::function<void()>& opened) {
+  reportPath(kMsgOutputBinary, path, false);
+  clearLastFileError();
+  if (writeBinaryFile(outputs, path, {tables_, offsets_, pool_}, opened)) return true;
+  reportPath(kMsgOutputBinaryFailed, path, true);
+  printFileError(path, lastFileError());
+  return false;
+}
+
+bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outputs) {
+  // The hash lists depend on nothing the binary file is made of: they are written beside it,
+  // as the system copies each file's bytes under a lock of that file alone. They are opened
+  // after the binary file, as they would be one after another, and their lines come after
+  // its own.
+  struct List {
+    std::filesystem::path path;
+    const std::vector<HashedName>& entries;
+    int line;     // the message that names it
+    int failure;  // the message of its failure
     bool written = false;
     int error = 0;  // why it failed, as the system said
   };
-  ListResult lists[2];
+  List lists[2] = {
+      {outputPath(options, "_id_hash.inc"), tables_.identifiers, kMsgOutputIdentifierList,
+       kMsgOutputIdentifierHashFailed},
+      {outputPath(options, "_lang_hash.inc"), tables_.languages, kMsgOutputLanguageList,
+       kMsgOutputLanguageHashFailed}};
   BackgroundTask listWriter;
   auto writeLists = [&] {
-    const std::filesystem::path* names[2] = {&identifierName, &languageName};
-    const std::vector<HashedName>* entries[2] = {&identifiers, &languages};
-    const int failures[2] = {kMsgOutputIdentifierHashFailed, kMsgOutputLanguageHashFailed};
-    for (size_t k = 0; k < 2; ++k) {
+    for (List& list : lists) {
       clearLastFileError();
-      lists[k].written =
-          withinMemory([&] { return writeHashList(outputs, *names[k], *entries[k], failures[k]); });
-      lists[k].error = lastFileError();
-      if (!lists[k].written) return;
+      list.written = withinMemory(
+          [&] { return writeHashList(outputs, list.path, list.entries, list.failure); });
+      list.error = lastFileError();
+      if (!list.written) return;
     }
   };
-  std::function<void()> opened;
-  if (options.replaceFiles.empty()) opened = [&] { listWriter.start(writeLists); };
-  reportPath(kMsgOutputBinary, binaryName, false);
-  clearLastFileError();
-  if (!writeBinaryFile(outputs, binaryName, opened)) {
-    reportPath(kMsgOutputBinaryFailed, binaryName, true);
-    printFileError(binaryName, lastFileError());
+  if (!writeBinary(outputs, outputPath(options, ".bin"), [&] { listWriter.start(writeLists); })) {
     return false;
   }
-  // The offsets live on in the offset pool; neither the matrix nor the sheet is read
-  // again once the text checks are done.
-  if (!finishTextChecks()) return false;
-  retireTexts();
-
-  if (options.replaceFiles.empty()) {
-    listWriter.wait();
-    reportPath(kMsgOutputIdentifierList, identifierName, false);
-    if (!lists[0].written) {
-      reportPath(kMsgOutputIdentifierHashFailed, identifierName, true);
-      printFileError(identifierName, lists[0].error);
+  listWriter.wait();
+  for (const List& list : lists) {
+    reportPath(list.line, list.path, false);
+    if (!list.written) {
+      reportPath(list.failure, list.path, true);
+      printFileError(list.path, list.error);
       return false;
     }
-    reportPath(kMsgOutputLanguageList, languageName, false);
-    if (!lists[1].written) {
-      reportPath(kMsgOutputLanguageHashFailed, languageName, true);
-      printFileError(languageName, lists[1].error);
-      return false;
-    }
-  } else if (!replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
-                           options.output)) {
-    // With files to replace, their commands give the hash lines instead of the two lists.
-    return false;
   }
-  // The warnings come after the outputs' lines, as the texts were checked beside them.
-  printLines(findingLines);
-  if (options.statistics) checks.printStatistics();
   return true;
 }
 

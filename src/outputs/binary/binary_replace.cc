@@ -2,6 +2,7 @@
 // of the hash list include files, each with the command's indent in front.
 
 #include "outputs/binary/binary_generator.h"
+#include "outputs/binary/hash_lists.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -12,10 +13,10 @@ bool BinaryGenerator::processCommand(File& out, const TextReplaceCommand& comman
                                      const std::filesystem::path& fileToReplace) {
   switch (command.command) {
     case ReplaceCommandKind::IdentifierList:
-      writeHashLines(out, identifiers, command.indent);
+      writeHashLines(out, tables_.identifiers, command.indent);
       return true;
     case ReplaceCommandKind::LanguageList:
-      writeHashLines(out, languages, command.indent);
+      writeHashLines(out, tables_.languages, command.indent);
       return true;
     default:
       // A message table names texts by position, which the binary file does not offer;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "outputs/binary/binary_generator.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -48,21 +47,13 @@ uint64_t findGlyphPosition(const GlyphTable& table, uint32_t codePoint) {
   return kNoGlyphPosition;
 }
 
-uint16_t findGlyph(const GlyphTable& table, uint32_t codePoint) {
-  const uint64_t position = findGlyphPosition(table, codePoint);
-  return position >= NotFound ? NotFound : static_cast<uint16_t>(position);
-}
-
 bool isStorableGlyphPosition(uint64_t position) {
   if (position >= 0xFFF0) return false;           // line break, placeholder, end of text, NotFound
   return position < 0xE000 || position > 0xE5FF;  // placeholder format items
 }
 
-GlyphTable BinaryGenerator::glyphTable() const {
-  return {glyphs.data(), glyphs.size(), metricsHeader.glyphCount};
-}
-
-bool BinaryGenerator::readFontMetrics(const std::filesystem::path& path) {
+bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font) {
+  FontMetricsHeader& metricsHeader = font.header;
   File file;
   if (!openFile(file, path, "rb")) return false;
 
@@ -111,7 +102,7 @@ bool BinaryGenerator::readFontMetrics(const std::filesystem::path& path) {
     if (got < chunk.size()) break;
     remaining -= want;
   }
-  glyphs = std::move(records);
+  font.glyphs = std::move(records);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace korvane {
@@ -42,9 +43,20 @@ struct GlyphTable {
 // kNoGlyphPosition when no record is met.
 uint64_t findGlyphPosition(const GlyphTable& table, uint32_t codePoint);
 
-// The glyph index of `codePoint` as a 16-bit index, or NotFound (also for positions from
-// NotFound on, which no 16-bit index other than NotFound's own value could name).
-uint16_t findGlyph(const GlyphTable& table, uint32_t codePoint);
+// A font metrics file as read: its header, whose glyphCount is the declared count, which may
+// exceed the records the file holds (the missing ones read as code point 0).
+struct FontMetrics {
+  FontMetricsHeader header{};
+  std::vector<GlyphMetrics> glyphs;  // the records the file holds, in file order
+
+  // The glyph table as the indexed pool searches it.
+  GlyphTable table() const { return {glyphs.data(), glyphs.size(), header.glyphCount}; }
+};
+
+// Reads the font metrics file at `path` into `font`; false when it is not one (after
+// printing why, for a file of another kind) or cannot be read (the reason left as the last
+// file error).
+bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font);
 
 // True when a found position can be stored as a glyph code: below 0x10000 and clear of the
 // reserved codes 0xE000 to 0xE5FF and 0xFFF0 and above.

@@ -20,10 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
-#include "outputs/binary/text_pieces.h"
+#include "checks/sheet_checks.h"
 #include "console/messages.h"
-#include "platform/prefetch.h"
+#include "outputs/binary/text_pieces.h"
 #include "readers/csv/sheet_locator.h"
 #include "tasks/tasks.h"
 #include "text/decode.h"
@@ -309,17 +308,18 @@ std::string characterText(uint32_t c) {
   return text;
 }
 
-}  // namespace
-
-void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) const {
+// Prints a message for each character the indexed pool could not store; with the sheet at
+// hand, each is followed by its place, and the unregistered ones by a summary.
+void reportUnstorable(const std::vector<Unstorable>& found, const NameTables& tables,
+                      const CsvTable* sheet, const std::string& sheetName) {
   // Placed in one walk over the sheet, and only when the sheet is there to be walked.
   std::vector<SheetPlace> places;
-  const bool located = sheet_ != nullptr;
+  const bool located = sheet != nullptr;
   if (located) {
     std::vector<CellIndex> cells;
     cells.reserve(found.size());
     for (const Unstorable& u : found) cells.push_back(u.cell);
-    sheet_->locateCells(cells, places);
+    sheet->locateCells(cells, places);
   }
   std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
   for (size_t k = 0; k < found.size(); ++k) {
@@ -329,9 +329,10 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
     const std::string reason =
-        withCell(messageText(kMsgCharacterInText, {argString(identifiers[u.identifier].name)}),
-                 u.cell, sheet_->cell(0, u.cell.column));
-    printError(locatedLine(sheetName_, places[k], reason));
+        withCell(messageText(kMsgCharacterInText,
+                             {argString(tables.identifiers[u.identifier].name)}),
+                 u.cell, sheet->cell(0, u.cell.column));
+    printError(locatedLine(sheetName, places[k], reason));
   }
   if (!located || missing.empty()) return;
   std::string list;
@@ -342,6 +343,8 @@ void BinaryGenerator::reportUnstorable(const std::vector<Unstorable>& found) con
   }
   printError(getMessage(kMsgMissingCharacters, {argString(list)}));
 }
+
+}  // namespace
 
 PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
   PlaceholderCode code;
@@ -362,119 +365,150 @@ PlaceholderCode encodePlaceholder(const FormatSpec& spec) {
   return code;
 }
 
-bool BinaryGenerator::buildIndexedMessagePool() {
-  const GlyphTable table = glyphTable();
-  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
-  const size_t pieces = cut.count();
-  const size_t threads = taskThreadCount();
+namespace {
+
+// The pool built in pieces side by side (see the top of this file).
+class IndexedPoolBuilder {
+ public:
+  IndexedPoolBuilder(NameTables& tables, const GlyphTable& glyphs)
+      : tables_(tables), glyphs_(glyphs), cut_(cutIntoPieces(tables.texts, kPieceTexts)),
+        pieces_(cut_.count()), threads_(taskThreadCount()), room_(pieces_ + 1, 0),
+        start_(pieces_ + 1, 0), unstorable_(pieces_), overflowed_(pieces_, 0) {}
+
+  bool build(const CsvTable* sheet, const std::string& sheetName, MessagePool& pool) {
+    sizeRooms();
+    PoolBytes units(static_cast<size_t>(2 * room_[pieces_]));
+    encodeAll(units);
+    // Every unstorable character is reported, in pool order, before the step fails.
+    if (reportUnstorable(sheet, sheetName)) return false;
+    // A piece that outgrew its room would mean a text of more units than bytes: refused
+    // rather than stored wrong.
+    for (uint8_t piece : overflowed_) {
+      if (piece != 0) return false;
+    }
+    for (size_t k = 0; k < pieces_; ++k) start_[k + 1] += start_[k];
+    if (2 * start_[pieces_] > kMaxPoolSize) return false;
+    closeUp(units);
+    setOffsets();
+    pool.size = units.size();
+    pool.units = std::move(units);
+    pool.indexed = true;
+    return true;
+  }
+
+ private:
   // Calls encode(text, language, identifier) for every stored text of piece k, in pool
   // order.
-  auto forEachStored = [&](size_t k, auto&& encode) {
-    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
-      const TextSpan span = cut.spans[s];
-      TextColumn& column = texts[span.language];
-      for (size_t i = span.from; i < span.to; ++i) {
-        // The texts lie scattered over the sheet: each is asked for well before its turn.
-        if (i + kAhead < span.to) prefetch(column[i + kAhead].data);
-        if (!sharesFirstLanguage(span.language, column[i])) encode(column[i], span.language, i);
-      }
-    }
-  };
+  template <class Encode>
+  void forEachStored(size_t k, const Encode& encode) {
+    forEachText<kAhead>(cut_, k, tables_.texts, [&](size_t l, size_t i, MessageText& text) {
+      if (!sharesFirstLanguage(l, text)) encode(text, l, i);
+    });
+  }
 
   // A text takes at most one unit per byte and its end code, so each piece is given room
   // for that many units, from the texts' sizes alone, and is encoded straight into it.
-  std::vector<uint64_t> room(pieces + 1, 0);
-  runTasks(pieces, threads, [&](size_t k) {
-    uint64_t units = 0;
-    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
-      const TextSpan span = cut.spans[s];
-      const TextColumn& column = texts[span.language];
-      for (size_t i = span.from; i < span.to; ++i) {
-        if (!sharesFirstLanguage(span.language, column[i])) units += uint64_t{column[i].size} + 1;
-      }
-    }
-    room[k + 1] = units;
-  });
-  for (size_t k = 0; k < pieces; ++k) room[k + 1] += room[k];
-  // Texts of fewer characters than the table has entries are cheaper to look up one by one.
-  const std::vector<uint16_t> answers =
-      room[pieces] >= kTableFrom ? answerTable(table) : std::vector<uint16_t>();
-  const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
-  PoolBytes pool(static_cast<size_t>(2 * room[pieces]));
-  std::vector<uint64_t> start(pieces + 1, 0);  // each piece's first unit, once summed
-  std::vector<std::vector<Unstorable>> unstorable(pieces);
-  std::vector<uint8_t> overflowed(pieces, 0);
-  runTasks(pieces, threads, [&](size_t k) {
-    Encoder encoder(table, lookup, pool.data() + 2 * room[k], room[k + 1] - room[k]);
-    forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
-      text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
-      const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
-                           l < languages.size() ? languages[l].index : 0};
-      encoder.encode(text.text(), cell, i);
+  void sizeRooms() {
+    runTasks(pieces_, threads_, [&](size_t k) {
+      uint64_t units = 0;
+      forEachText(cut_, k, tables_.texts, [&](size_t l, size_t, const MessageText& text) {
+        if (!sharesFirstLanguage(l, text)) units += uint64_t{text.size} + 1;
+      });
+      room_[k + 1] = units;
     });
-    start[k + 1] = encoder.units;
-    overflowed[k] = encoder.overflowed ? 1 : 0;
-    unstorable[k] = std::move(encoder.unstorable);
-  });
-  // Every unstorable character is reported, in pool order, before the step fails.
-  size_t unstorableCount = 0;
-  for (const std::vector<Unstorable>& found : unstorable) unstorableCount += found.size();
-  if (unstorableCount != 0) {
+    for (size_t k = 0; k < pieces_; ++k) room_[k + 1] += room_[k];
+  }
+
+  void encodeAll(PoolBytes& units) {
+    // Texts of fewer characters than the table has entries are cheaper to look up one by
+    // one.
+    const std::vector<uint16_t> answers =
+        room_[pieces_] >= kTableFrom ? answerTable(glyphs_) : std::vector<uint16_t>();
+    const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
+    const std::vector<HashedName>& identifiers = tables_.identifiers;
+    const std::vector<HashedName>& languages = tables_.languages;
+    runTasks(pieces_, threads_, [&](size_t k) {
+      Encoder encoder(glyphs_, lookup, units.data() + 2 * room_[k], room_[k + 1] - room_[k]);
+      forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
+        text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
+        const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
+                             l < languages.size() ? languages[l].index : 0};
+        encoder.encode(text.text(), cell, i);
+      });
+      start_[k + 1] = encoder.units;
+      overflowed_[k] = encoder.overflowed ? 1 : 0;
+      unstorable_[k] = std::move(encoder.unstorable);
+    });
+  }
+
+  // True when some character could not be stored, after reporting them all.
+  bool reportUnstorable(const CsvTable* sheet, const std::string& sheetName) const {
+    size_t count = 0;
+    for (const std::vector<Unstorable>& found : unstorable_) count += found.size();
+    if (count == 0) return false;
     std::vector<Unstorable> all;
-    all.reserve(unstorableCount);
-    for (const std::vector<Unstorable>& found : unstorable) {
+    all.reserve(count);
+    for (const std::vector<Unstorable>& found : unstorable_) {
       all.insert(all.end(), found.begin(), found.end());
     }
-    reportUnstorable(all);
-    return false;
+    korvane::reportUnstorable(all, tables_, sheet, sheetName);
+    return true;
   }
-  // A piece that outgrew its room would mean a text of more units than bytes: refused
-  // rather than stored wrong.
-  for (uint8_t piece : overflowed) {
-    if (piece != 0) return false;
-  }
-  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
-  // Offsets and the pool's size are stored in 32 bits.
-  if (2 * start[pieces] > kMaxPoolSize) return false;
+
   // The pieces close up, in order, each moving down to where the one before it ends. A run
   // of pieces whose new places all lie below the old place of the run's first moves side
   // by side, as none of them then writes where another has yet to be read; the gap grows
   // with every piece, and so do the runs.
-  auto move = [&](size_t k) {
-    std::memmove(pool.data() + 2 * start[k], pool.data() + 2 * room[k],
-                 static_cast<size_t>(2 * (start[k + 1] - start[k])));
-  };
-  for (size_t a = 0; a < pieces;) {
-    size_t b = a;  // the run is [a, b)
-    while (b < pieces && start[b + 1] <= room[a]) ++b;
-    if (b <= a + 1) {
-      if (start[a] != room[a]) move(a);
-      ++a;
-      continue;
-    }
-    runTasks(b - a, threads, [&](size_t j) { move(a + j); });
-    a = b;
-  }
-  pool.resize(static_cast<size_t>(2 * start[pieces]));
-  runTasks(pieces, threads, [&](size_t k) {
-    forEachStored(k, [&](MessageText& text, size_t, size_t) {
-      text.offset += static_cast<uint32_t>(2 * start[k]);
-    });
-  });
-  // The shared texts take their offsets once every first-language text has its own.
-  runTasks(pieces, threads, [&](size_t k) {
-    for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
-      const TextSpan span = cut.spans[s];
-      TextColumn& column = texts[span.language];
-      for (size_t i = span.from; i < span.to; ++i) {
-        if (sharesFirstLanguage(span.language, column[i])) column[i].offset = texts[0][i].offset;
+  void closeUp(PoolBytes& units) {
+    auto move = [&](size_t k) {
+      std::memmove(units.data() + 2 * start_[k], units.data() + 2 * room_[k],
+                   static_cast<size_t>(2 * (start_[k + 1] - start_[k])));
+    };
+    for (size_t a = 0; a < pieces_;) {
+      size_t b = a;  // the run is [a, b)
+      while (b < pieces_ && start_[b + 1] <= room_[a]) ++b;
+      if (b <= a + 1) {
+        if (start_[a] != room_[a]) move(a);
+        ++a;
+        continue;
       }
+      runTasks(b - a, threads_, [&](size_t j) { move(a + j); });
+      a = b;
     }
-  });
-  messagePoolSize = pool.size();
-  messagePool = std::move(pool);
-  indexed = true;
-  return true;
+    units.resize(static_cast<size_t>(2 * start_[pieces_]));
+  }
+
+  void setOffsets() {
+    runTasks(pieces_, threads_, [&](size_t k) {
+      forEachStored(k, [&](MessageText& text, size_t, size_t) {
+        text.offset += static_cast<uint32_t>(2 * start_[k]);
+      });
+    });
+    // The shared texts take their offsets once every first-language text has its own.
+    std::vector<TextColumn>& texts = tables_.texts;
+    runTasks(pieces_, threads_, [&](size_t k) {
+      forEachText(cut_, k, texts, [&](size_t l, size_t i, MessageText& text) {
+        if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
+      });
+    });
+  }
+
+  NameTables& tables_;
+  const GlyphTable& glyphs_;
+  const TextPieces cut_;
+  const size_t pieces_;
+  const size_t threads_;
+  std::vector<uint64_t> room_;   // each piece's room, once summed
+  std::vector<uint64_t> start_;  // each piece's first unit, once summed
+  std::vector<std::vector<Unstorable>> unstorable_;
+  std::vector<uint8_t> overflowed_;
+};
+
+}  // namespace
+
+bool buildIndexedPool(NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
+                      const std::string& sheetName, MessagePool& pool) {
+  return IndexedPoolBuilder(tables, glyphs).build(sheet, sheetName, pool);
 }
 
 }  // namespace korvane

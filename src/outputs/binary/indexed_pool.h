@@ -1,10 +1,16 @@
 #pragma once
-// The reserved codes of indexed strings and the encoding of a placeholder's format.
+// The indexed message pool: every text as glyph codes of the font, its line breaks and
+// placeholders as reserved codes.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
+#include "outputs/binary/font_metrics.h"
+#include "outputs/binary/message_pool.h"
+#include "outputs/binary/name_tables.h"
+#include "sheet/csv_table.h"
 #include "text/format.h"
 
 namespace korvane {
@@ -21,5 +27,11 @@ struct PlaceholderCode {
 
 // The items (0xE000 to 0xE5FF) that precede a placeholder's code for `spec`.
 PlaceholderCode encodePlaceholder(const FormatSpec& spec);
+
+// Lays the texts out as glyph codes of `glyphs` into `pool` and sets their offsets; false
+// after printing every character it cannot store, each placed in `sheet` (shown as
+// `sheetName`) when it is given.
+bool buildIndexedPool(NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
+                      const std::string& sheetName, MessagePool& pool);
 
 }  // namespace korvane

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/message_text.h"
+#include "platform/prefetch.h"
 
 namespace korvane {
 
@@ -43,6 +44,21 @@ inline TextPieces cutIntoPieces(const std::vector<TextColumn>& texts, size_t pie
   }
   if (pieces.starts.back() != pieces.spans.size()) pieces.starts.push_back(pieces.spans.size());
   return pieces;
+}
+
+// Calls visit(language, identifier, text) for every text of piece k of `cut`, in pool order;
+// with `kAhead`, each text's bytes are asked for that many texts before its turn, as the
+// texts lie scattered over the sheet.
+template <size_t kAhead = 0, class Texts, class Visit>
+void forEachText(const TextPieces& cut, size_t k, Texts& texts, const Visit& visit) {
+  for (size_t s = cut.starts[k]; s < cut.starts[k + 1]; ++s) {
+    const TextSpan span = cut.spans[s];
+    auto& column = texts[span.language];
+    for (size_t i = span.from; i < span.to; ++i) {
+      if (kAhead != 0 && i + kAhead < span.to) prefetch(column[i + kAhead].data);
+      visit(span.language, i, column[i]);
+    }
+  }
 }
 
 // In every language but the first an empty text is not stored: it falls back to the first

@@ -1,6 +1,5 @@
 #include "outputs/source/source_generator.h"
 
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,8 +10,6 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
-#include "checks/sheet_checks.h"
-#include "readers/sheet_report.h"
 #include "outputs/source/source_lines.h"
 #include "tasks/tasks.h"
 
@@ -57,58 +54,21 @@ void SourceGenerator::Report::print() const {
   }
 }
 
-bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
-  outputs.addInput(InputRole::Sheet, options.inputFile);
-  if (!table.load(options.inputFile, options.sheetShiftJis)) {
-    reportSheetFailure(table, options.inputFile);
-    reportInputKind(options.inputFile);
-    return false;
-  }
-  warnAboutHeader(table, options.inputFile);
-  // The sheet's errors all lie in its names, which are checked first: a run that stops
-  // (or only checks) shows every finding before anything is written. A run that goes on
-  // checks the texts, which can only warn, beside writing the files.
-  SheetChecks checks;
-  const SheetCheckSettings settings{true, options.strict, options.replaceFiles.empty()};
-  try {
-    checks.checkNames(table, settings);
-    if (checks.errorCount() > 0 || options.strict || options.checkOnly) {
-      checks.checkTexts(table, settings);
-      checks.print(options.inputFile, table);
-      if (options.checkOnly) {
-        const bool replaced = parseFilesToReplace(*this, options.replaceFiles, OutputKind::Source);
-        checks.printStatistics();
-        const size_t errors = checks.errorCount() + (replaced ? 0 : 1);
-        printCheckSummary(errors, checks.warningCount());
-        return errors == 0 && checks.warningCount() == 0;
-      }
-      if (options.strict && checks.warningCount() > 0) {
-        printError(getMessage(kMsgStrictFailed, {argUInt(checks.warningCount())}));
-      }
-      if (checks.errorCount() > 0 || checks.warningCount() > 0) return false;
-    }
-  } catch (const std::bad_alloc&) {
-    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
-    return false;
-  }
-  BackgroundTask textChecks;
-  const bool textsChecked = options.strict;
-  if (!textsChecked) textChecks.start([&] { checks.checkTexts(table, settings); });
-  const bool written = writeOutputs(options, outputs);
-  try {
-    textChecks.wait();
-  } catch (const std::bad_alloc&) {
-    printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
-    return false;
-  }
-  if (!written) return false;
-  // The warnings come after the outputs' lines, as the texts were checked beside them.
-  if (!textsChecked) checks.print(options.inputFile, table);
-  if (options.statistics) checks.printStatistics();
+SheetCheckSettings SourceGenerator::checkSettings(const Options& options) const {
+  SheetCheckSettings settings;
+  settings.sourceOutput = true;
+  settings.strict = options.strict;
+  settings.tableFiles = options.replaceFiles.empty();
+  return settings;
+}
+
+bool SourceGenerator::take(const CsvTable& sheet, const Options&, OutputSet&) {
+  sheet_ = &sheet;
   return true;
 }
 
-bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
+bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
+  const CsvTable& table = *sheet_;
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
@@ -176,16 +136,9 @@ bool SourceGenerator::writeOutputs(const Options& options, OutputSet& outputs) {
   return succeeded;
 }
 
-bool SourceGenerator::writeMessageTableFile(OutputSet& outputs,
-                                            const std::filesystem::path& baseName, int32_t column) {
-  Report report;
-  report.written = writeMessageTable(outputs, baseName, column, report);
-  report.print();
-  return report.written;
-}
-
 bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName,
                                         int32_t column, Report& report) const {
+  const CsvTable& table = *sheet_;
   const std::string_view language = table.cell(0, column);
   // A column without a name is no language: it has no file, and that is no failure.
   if (language.empty()) return true;

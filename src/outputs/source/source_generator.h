@@ -6,26 +6,20 @@
 #include <utility>
 #include <vector>
 
-#include "options/options.h"
-#include "output_set/output_set.h"
-#include "replace/text_replace_command.h"
-#include "sheet/csv_table.h"
+#include "outputs/generator.h"
 
 namespace korvane {
 
-class SourceGenerator : public TextReplaceCommandProcessor {
+class SourceGenerator : public Generator {
  public:
-  // Runs the whole source output into `outputs` (which the caller commits); false after a
-  // failure it has reported.
-  bool generate(const Options& options, OutputSet& outputs);
-  // Writes the files of a checked sheet (the source files, or the replaced copies) into
+  void begin(const Options&) override {}
+  SheetCheckSettings checkSettings(const Options& options) const override;
+  bool take(const CsvTable& sheet, const Options& options, OutputSet& outputs) override;
+  // The files are the sheet's own cells: nothing is built before they are written.
+  bool build(const Options&) override { return true; }
+  // Writes the files of the checked sheet (the source files, or the replaced copies) into
   // `outputs`; false after a failure it has reported.
-  bool writeOutputs(const Options& options, OutputSet& outputs);
-
-  // Writes the message table of column k as an output; false (after its message) when it
-  // cannot.
-  bool writeMessageTableFile(OutputSet& outputs, const std::filesystem::path& baseName,
-                             int32_t column);
+  bool generate(const Options& options, OutputSet& outputs) override;
 
   // What writing one message table printed, in order, and whether the table was written
   // (or needed no file).
@@ -34,15 +28,17 @@ class SourceGenerator : public TextReplaceCommandProcessor {
     bool written = true;
     void print() const;
   };
-  // writeMessageTableFile, with the messages kept in `report` instead of printed; reads
-  // only the table, so columns of different files can be written side by side.
+  // Writes the message table of column k as an output, with the messages kept in `report`
+  // instead of printed; reads only the sheet, so columns of different files can be written
+  // side by side. False when it cannot.
   bool writeMessageTable(OutputSet& outputs, const std::filesystem::path& baseName, int32_t column,
                          Report& report) const;
 
   bool processCommand(File& out, const TextReplaceCommand& command,
                       const std::filesystem::path& fileToReplace) override;
 
-  CsvTable table;
+ private:
+  const CsvTable* sheet_ = nullptr;
 };
 
 }  // namespace korvane

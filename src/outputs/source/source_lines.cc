@@ -89,7 +89,7 @@ void writeEscaped(File& out, std::string_view text) {
 
 }  // namespace
 
-bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view indent) {
+void writeIdentifierLines(File& out, const CsvTable& table, std::string_view indent) {
   for (int32_t row = 1; row < table.rowCount; ++row) {
     const std::string_view identifier = table.cell(row, 0);
     // The same rows are passed over as in the message tables, so line n of every file
@@ -101,10 +101,9 @@ bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view ind
     out.write(",\n");
   }
   // Write errors are remembered by the stream and surface when the caller closes it.
-  return true;
 }
 
-bool writeMessageLines(File& out, const CsvTable& table, int32_t column, std::string_view indent) {
+void writeMessageLines(File& out, const CsvTable& table, int32_t column, std::string_view indent) {
   for (int32_t row = 1; row < table.rowCount; ++row) {
     const std::string_view identifier = table.cell(row, 0);
     if (identifier.empty() || identifier[0] == '#') continue;
@@ -118,7 +117,6 @@ bool writeMessageLines(File& out, const CsvTable& table, int32_t column, std::st
     writeEscaped(out, text);
     out.write("\",\n");
   }
-  return true;
 }
 
 }  // namespace korvane

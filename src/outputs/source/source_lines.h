@@ -18,11 +18,11 @@ void escapeBytes(const uint8_t* in, size_t size, char* out);
 
 // Writes "<indent><identifier>,\n" for every row whose identifier is neither empty nor a
 // comment (beginning with "#").
-bool writeIdentifierLines(File& out, const CsvTable& table, std::string_view indent);
+void writeIdentifierLines(File& out, const CsvTable& table, std::string_view indent);
 
 // Writes "<indent>/* <identifier> */ \"\xNN...\",\n" for every row whose identifier is
 // neither empty nor a comment, with the text of `column` (or of column 1 where that one is empty)
 // as escapes.
-bool writeMessageLines(File& out, const CsvTable& table, int32_t column, std::string_view indent);
+void writeMessageLines(File& out, const CsvTable& table, int32_t column, std::string_view indent);
 
 }  // namespace korvane

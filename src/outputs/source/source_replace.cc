@@ -12,9 +12,11 @@ namespace korvane {
 
 bool SourceGenerator::processCommand(File& out, const TextReplaceCommand& command,
                                      const std::filesystem::path& fileToReplace) {
+  const CsvTable& table = *sheet_;
   switch (command.command) {
     case ReplaceCommandKind::IdentifierList:
-      return writeIdentifierLines(out, table, command.indent);
+      writeIdentifierLines(out, table, command.indent);
+      return true;
     case ReplaceCommandKind::LanguageList:
       // Every column is listed, one without a name too, so that the n-th entry is the
       // n-th language column whatever the header holds.
@@ -28,7 +30,8 @@ bool SourceGenerator::processCommand(File& out, const TextReplaceCommand& comman
       // Exact bytes, as the header names the column: the first column of that name wins.
       for (int32_t column = 1; column < table.columnCount; ++column) {
         if (table.cell(0, column) == command.parameter) {
-          return writeMessageLines(out, table, column, command.indent);
+          writeMessageLines(out, table, column, command.indent);
+          return true;
         }
       }
       printError(getMessage(kMsgLanguageNotFound,

@@ -58,7 +58,7 @@ class SourceLinesTest : public ::testing::Test {
     const std::filesystem::path path = dir_ / "out.inc";
     File file;
     EXPECT_TRUE(openFile(file, path, "wb"));
-    EXPECT_TRUE(writer(file));
+    writer(file);
     EXPECT_TRUE(file.close());
     File in;
     EXPECT_TRUE(openFile(in, path, "rb"));
@@ -92,7 +92,7 @@ TEST_F(SourceLinesTest, IdentifierLinesPassOverEmptyIdentifiers) {
       {"    ", "    HELLO,\n    BYE,\n    EMPTY,\n    QUOTE,\n    SHORT,\n    LONG,\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written([&](File& f) { return writeIdentifierLines(f, table, c.indent); }),
+    EXPECT_EQ(written([&](File& f) { writeIdentifierLines(f, table, c.indent); }),
               c.expected)
         << "indent '" << c.indent << "'";
   }
@@ -132,7 +132,7 @@ TEST_F(SourceLinesTest, MessageLinesEscapeEveryByteAndFallBackToTheFirstLanguage
            "    /* LONG */ \"\\x4D\",\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written([&](File& f) { return writeMessageLines(f, table, c.column, c.indent); }),
+    EXPECT_EQ(written([&](File& f) { writeMessageLines(f, table, c.column, c.indent); }),
               c.expected)
         << "column " << c.column << ", indent '" << c.indent << "'";
   }
@@ -163,10 +163,10 @@ TEST_F(SourceLinesTest, LongLinesAndEveryAsciiByteComeOutWholeAndInOrder) {
     }
     return out;
   };
-  EXPECT_EQ(written([&](File& f) { return writeMessageLines(f, table, 1, ""); }),
+  EXPECT_EQ(written([&](File& f) { writeMessageLines(f, table, 1, ""); }),
             "/* ALL */ \"" + escaped(all) + "\",\n/* LONG */ \"" + escaped(longText) + "\",\n/* " +
                 longIdentifier + " */ \"\\x78\",\n/* LAST */ \"\\x79\",\n");
-  EXPECT_EQ(written([&](File& f) { return writeIdentifierLines(f, table, "  "); }),
+  EXPECT_EQ(written([&](File& f) { writeIdentifierLines(f, table, "  "); }),
             "  ALL,\n  LONG,\n  " + longIdentifier + ",\n  LAST,\n");
 }
 

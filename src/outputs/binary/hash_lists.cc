@@ -1,14 +1,15 @@
-// The hash list include files: one "name = 0xHASH," line per entry, in table order.
+// The hash list include files, formatted in pieces side by side and written in order.
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/hash_lists.h"
+
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/prefetch.h"
-#include "tasks/tasks.h"
+#include "tasks/ranges.h"
 
 namespace korvane {
 
@@ -19,9 +20,11 @@ namespace {
 constexpr size_t kPieceEntries = size_t{1} << 14;
 constexpr size_t kAhead = 64;
 
-// Sets `out` to the lines of entries [from, to).
-void formatHashLines(std::string& out, const std::vector<HashedName>& entries, size_t from,
-                     size_t to, std::string_view indent) {
+// Sets `out` to the lines of the entries in `range`.
+void formatHashLines(std::string& out, const std::vector<HashedName>& entries, Range range,
+                     std::string_view indent) {
+  const size_t from = range.begin;
+  const size_t to = range.end;
   // " = 0x" + eight digits + ",\n", built by hand into text sized once: a list of many
   // thousand identifiers should not cost a formatted print, or a growing string, per line.
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -54,23 +57,21 @@ void formatHashLines(std::string& out, const std::vector<HashedName>& entries, s
 }  // namespace
 
 void writeHashLines(File& out, const std::vector<HashedName>& entries, std::string_view indent) {
-  const size_t pieces = (entries.size() + kPieceEntries - 1) / kPieceEntries;
+  const size_t pieces = pieceCount(entries.size(), kPieceEntries);
   const size_t threads = taskThreadCount();
   std::vector<std::string> text(pieces < threads ? pieces : threads);
   for (size_t round = 0; round < pieces; round += text.size()) {
     const size_t count = pieces - round < text.size() ? pieces - round : text.size();
     runTasks(count, count, [&](size_t p) {
-      const size_t piece = round + p;
-      const size_t to = (piece + 1) * kPieceEntries;
-      formatHashLines(text[p], entries, piece * kPieceEntries,
-                      to < entries.size() ? to : entries.size(), indent);
+      formatHashLines(text[p], entries, pieceRange(entries.size(), kPieceEntries, round + p),
+                      indent);
     });
     for (size_t p = 0; p < count; ++p) out.write(text[p]);
   }
 }
 
-bool BinaryGenerator::writeHashList(OutputSet& outputs, const std::filesystem::path& path,
-                                    const std::vector<HashedName>& entries, int failure) {
+bool writeHashList(OutputSet& outputs, const std::filesystem::path& path,
+                   const std::vector<HashedName>& entries, int failure) {
   // Text mode: the platform's line end goes after every line.
   File file;
   size_t slot = 0;

@@ -5,15 +5,16 @@
 #include <memory>
 #include <utility>
 
-#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/name_tables.h"
+
+#include "checks/sheet_checks.h"
+#include "console/messages.h"
 #include "outputs/binary/hash.h"
 #include "outputs/binary/seed_search.h"
-#include "console/messages.h"
 #include "platform/platform.h"
 #include "platform/prefetch.h"
-#include "checks/sheet_checks.h"
 #include "readers/csv/sheet_locator.h"
-#include "tasks/tasks.h"
+#include "tasks/ranges.h"
 
 namespace korvane {
 
@@ -54,10 +55,10 @@ void sortByHash(HashRows& entries) {
     const HashRow* from = entries.data();
     HashRow* to = scratch.data();
     auto digit = [shift](const HashRow& entry) { return (entry.hash >> shift) & (kBuckets - 1); };
-    runTasks(parts, parts, [&](size_t p) {
+    forEachPart(n, parts, parts, [&](size_t p, Range range) {
       size_t* count = start.data() + p * kBuckets;
       std::fill(count, count + kBuckets, 0);
-      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k) ++count[digit(from[k])];
+      for (size_t k = range.begin; k < range.end; ++k) ++count[digit(from[k])];
     });
     size_t sum = 0;
     for (size_t b = 0; b < kBuckets; ++b) {
@@ -67,129 +68,119 @@ void sortByHash(HashRows& entries) {
         sum += count;
       }
     }
-    runTasks(parts, parts, [&](size_t p) {
+    forEachPart(n, parts, parts, [&](size_t p, Range range) {
       size_t* next = start.data() + p * kBuckets;
-      for (size_t k = p * n / parts; k < (p + 1) * n / parts; ++k)
-        to[next[digit(from[k])]++] = from[k];
+      for (size_t k = range.begin; k < range.end; ++k) to[next[digit(from[k])]++] = from[k];
     });
     entries.swap(scratch);
   }
 }
 
-}  // namespace
-
-bool BinaryGenerator::loadTables(const std::filesystem::path& inputPath, bool shiftJis) {
-  auto sheet = std::make_unique<CsvTable>();
-  if (!sheet->load(inputPath, shiftJis)) {
-    unloadedSheet_ = std::move(sheet);  // kept for the report of why
-    return false;
-  }
-
-  std::vector<HashedName> languageTable;
-  for (int32_t column = 1; column < sheet->columnCount; ++column) {
-    const std::string_view name = sheet->cell(0, column);
+std::vector<HashedName> languageTable(const CsvTable& sheet, uint32_t seed) {
+  std::vector<HashedName> table;
+  for (int32_t column = 1; column < sheet.columnCount; ++column) {
+    const std::string_view name = sheet.cell(0, column);
     if (name.empty()) continue;
-    languageTable.push_back({name, hashName(name, hashSeed), column});
+    table.push_back({name, hashName(name, seed), column});
   }
+  return table;
+}
 
-  // The (hash, row) pairs are sorted, not the entries, which keeps the names out of the
-  // sort. A large sheet's rows are hashed in ranges side by side.
-  const size_t rowCount = static_cast<size_t>(sheet->rowCount);
-  const size_t hashRanges =
-      rowCount >= 2 * kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
-  std::vector<HashRows> hashed(hashRanges);
-  runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
-    const auto from = static_cast<int32_t>(r == 0 ? 1 : r * rowCount / hashRanges);
-    const auto to = static_cast<int32_t>((r + 1) * rowCount / hashRanges);
+// The (hash, row) pairs of the message rows in row order. The pairs are sorted, not the
+// entries, which keeps the names out of the sort. A large sheet's rows are hashed in ranges
+// side by side, and the ranges' entries joined side by side, each range copied to where the
+// counts before it put it.
+HashRows hashRows(const CsvTable& sheet, uint32_t seed) {
+  const size_t rowCount = static_cast<size_t>(sheet.rowCount);
+  const size_t ranges = partCount(rowCount, kRangeSize, 2 * kRangeSize);
+  std::vector<HashRows> hashed(ranges);
+  forEachPart(rowCount, ranges, taskThreadCount(), [&](size_t r, Range range) {
+    const auto from = static_cast<int32_t>(range.begin == 0 ? 1 : range.begin);
+    const auto to = static_cast<int32_t>(range.end);
     HashRows& found = hashed[r];
     found.reserve(to > from ? static_cast<size_t>(to - from) : 0);
     for (int32_t row = from; row < to; ++row) {
       // Each row's first cell lies a whole record after the last one's: asked for early,
       // it is there when hashed.
-      if (row + kRowsAhead < to) prefetch(sheet->cell(row + kRowsAhead, 0).data());
-      const std::string_view name = sheet->cell(row, 0);
+      if (row + kRowsAhead < to) prefetch(sheet.cell(row + kRowsAhead, 0).data());
+      const std::string_view name = sheet.cell(row, 0);
       if (name.empty() || name[0] == '#') continue;
-      found.push_back({hashName(name, hashSeed), row});
+      found.push_back({hashName(name, seed), row});
     }
   });
-  HashRows order;
-  if (hashRanges == 1) {
-    order = std::move(hashed[0]);
-  } else {
-    // The ranges' entries are joined side by side, each range copied to where the counts
-    // before it put it.
-    std::vector<size_t> at(hashRanges + 1, 0);
-    for (size_t r = 0; r < hashRanges; ++r) at[r + 1] = at[r] + hashed[r].size();
-    order.resize(at[hashRanges]);
-    runTasks(hashRanges, taskThreadCount(), [&](size_t r) {
-      std::copy(hashed[r].begin(), hashed[r].end(),
-                order.begin() + static_cast<std::ptrdiff_t>(at[r]));
-      HashRows().swap(hashed[r]);
-    });
-  }
-  if (static_cast<uint64_t>(order.size()) * languageTable.size() > kMaxTextCount) return false;
-  sortByHash(order);
+  if (ranges == 1) return std::move(hashed[0]);
+  std::vector<size_t> at(ranges + 1, 0);
+  for (size_t r = 0; r < ranges; ++r) at[r + 1] = at[r] + hashed[r].size();
+  HashRows order(at[ranges]);
+  runTasks(ranges, taskThreadCount(), [&](size_t r) {
+    std::copy(hashed[r].begin(), hashed[r].end(),
+              order.begin() + static_cast<std::ptrdiff_t>(at[r]));
+    HashRows().swap(hashed[r]);
+  });
+  return order;
+}
 
-  // The identifier table is filled in hash order, each entry from its row's first cell,
-  // which is asked for ahead. The text matrix is filled column by column, each in the
-  // sheet's order: the rows are read where they lie, so the memory streams them, and each
-  // text is written to the place its identifier's hash gives it. Scattered writes, unlike
-  // scattered reads, do not wait on each other, and those of one column at a time stay
-  // within the processors' shared cache. Large tables are filled in ranges side by side.
+// The identifier table is filled in hash order, each entry from its row's first cell,
+// which is asked for ahead. The text matrix is filled column by column, each in the
+// sheet's order: the rows are read where they lie, so the memory streams them, and each
+// text is written to the place its identifier's hash gives it. Scattered writes, unlike
+// scattered reads, do not wait on each other, and those of one column at a time stay
+// within the processors' shared cache. Large tables are filled in ranges side by side.
+void fillTables(const CsvTable& sheet, const HashRows& order, NameTables& tables) {
+  const size_t rowCount = static_cast<size_t>(sheet.rowCount);
   const size_t count = order.size();
-  std::vector<HashedName> identifierTable(count);
-  std::vector<TextColumn> matrix(languageTable.size());
-  for (TextColumn& column : matrix) column.resize(count);
+  tables.identifiers.resize(count);
+  tables.texts.resize(tables.languages.size());
+  for (TextColumn& column : tables.texts) column.resize(count);
   // Where each row goes; rows that are empty or comments go nowhere.
   constexpr uint32_t kNowhere = UINT32_MAX;
   std::vector<uint32_t, FillLaterAllocator<uint32_t>> place(rowCount);
-  const size_t rowRanges = rowCount >= kRangeSize ? (rowCount + kRangeSize - 1) / kRangeSize : 1;
+  const size_t rowRanges = partCount(rowCount, kRangeSize, 0);
   const size_t threads = taskThreadCount();
-  runTasks(rowRanges, threads, [&](size_t r) {
-    std::fill(place.begin() + static_cast<std::ptrdiff_t>(r * rowCount / rowRanges),
-              place.begin() + static_cast<std::ptrdiff_t>((r + 1) * rowCount / rowRanges),
-              kNowhere);
+  forEachPart(rowCount, rowRanges, threads, [&](size_t, Range range) {
+    std::fill(place.begin() + static_cast<std::ptrdiff_t>(range.begin),
+              place.begin() + static_cast<std::ptrdiff_t>(range.end), kNowhere);
   });
-  const CsvTable& cells = *sheet;
-  const size_t ranges = count >= kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
-  runTasks(ranges, threads, [&](size_t r) {
-    const size_t to = (r + 1) * count / ranges;
-    for (size_t k = r * count / ranges; k < to; ++k) {
-      if (k + kRowsAhead < to) cells.prefetchRow(order[k + kRowsAhead].row);
+  forEachPart(count, partCount(count, kRangeSize, 0), threads, [&](size_t, Range range) {
+    for (size_t k = range.begin; k < range.end; ++k) {
+      if (k + kRowsAhead < range.end) sheet.prefetchRow(order[k + kRowsAhead].row);
       const HashRow entry = order[k];
       place[static_cast<size_t>(entry.row)] = static_cast<uint32_t>(k);
-      identifierTable[k] = {cells.cell(entry.row, 0), entry.hash, entry.row};
+      tables.identifiers[k] = {sheet.cell(entry.row, 0), entry.hash, entry.row};
     }
   });
-  runTasks(languageTable.size() * rowRanges, threads, [&](size_t task) {
-    TextColumn& column = matrix[task / rowRanges];
-    const int32_t sheetColumn = languageTable[task / rowRanges].index;
-    const size_t r = task % rowRanges;
-    const auto from = static_cast<int32_t>(r * rowCount / rowRanges);
-    const auto to = static_cast<int32_t>((r + 1) * rowCount / rowRanges);
-    for (int32_t row = from; row < to; ++row) {
-      const uint32_t k = place[static_cast<size_t>(row)];
-      if (k != kNowhere) column[k] = MessageText(cells.cell(row, sheetColumn));
+  runTasks(tables.languages.size() * rowRanges, threads, [&](size_t task) {
+    TextColumn& column = tables.texts[task / rowRanges];
+    const int32_t sheetColumn = tables.languages[task / rowRanges].index;
+    const Range range = partRange(rowCount, rowRanges, task % rowRanges);
+    for (size_t row = range.begin; row < range.end; ++row) {
+      const uint32_t k = place[row];
+      if (k != kNowhere) column[k] = MessageText(sheet.cell(static_cast<int32_t>(row), sheetColumn));
     }
   });
+}
 
-  sheet_ = std::move(sheet);
-  sheetName_ = pathToUtf8(inputPath);
-  languages = std::move(languageTable);
-  identifiers = std::move(identifierTable);
-  texts = std::move(matrix);
+}  // namespace
+
+bool buildNameTables(const CsvTable& sheet, uint32_t seed, NameTables& tables) {
+  tables.hashSeed = seed;
+  tables.languages = languageTable(sheet, seed);
+  HashRows order = hashRows(sheet, seed);
+  if (static_cast<uint64_t>(order.size()) * tables.languages.size() > kMaxTextCount) return false;
+  sortByHash(order);
+  fillTables(sheet, order, tables);
   return true;
 }
 
-bool BinaryGenerator::identifiersUnique() const {
+bool identifiersUnique(const NameTables& tables) {
   // A table of millions of entries is looked over in ranges side by side, each range's last
   // entry set against the next range's first too.
+  const std::vector<HashedName>& identifiers = tables.identifiers;
   const size_t count = identifiers.size();
-  const size_t ranges = count >= 2 * kRangeSize ? (count + kRangeSize - 1) / kRangeSize : 1;
+  const size_t ranges = partCount(count, kRangeSize, 2 * kRangeSize);
   std::vector<uint8_t> unique(ranges, 1);
-  runTasks(ranges, taskThreadCount(), [&](size_t r) {
-    const size_t to = (r + 1) * count / ranges;
-    for (size_t k = r * count / ranges; k + 1 < count && k < to; ++k) {
+  forEachPart(count, ranges, taskThreadCount(), [&](size_t r, Range range) {
+    for (size_t k = range.begin; k + 1 < count && k < range.end; ++k) {
       if (identifiers[k].hash == identifiers[k + 1].hash) {
         unique[r] = 0;
         return;
@@ -202,7 +193,10 @@ bool BinaryGenerator::identifiersUnique() const {
   return true;
 }
 
-bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) const {
+bool reportCollisions(const NameTables& tables, const CsvTable* sheet,
+                      const std::string& sheetName) {
+  const std::vector<HashedName>& identifiers = tables.identifiers;
+  const uint32_t hashSeed = tables.hashSeed;
   std::vector<size_t> pairs;  // the first entry of each adjacent pair of equal hashes
   for (size_t k = 0; k + 1 < identifiers.size(); ++k) {
     if (identifiers[k].hash == identifiers[k + 1].hash) pairs.push_back(k);
@@ -215,9 +209,9 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
     cells.push_back({identifiers[k + 1].index, 0});
   }
   std::vector<SheetPlace> places;
-  const bool located = !sheetPath.empty() && sheet_ != nullptr;
-  if (located) sheet_->locateCells(cells, places);
-  const std::string file = pathToUtf8(sheetPath);
+  const bool located = !sheetName.empty() && sheet != nullptr;
+  if (located) sheet->locateCells(cells, places);
+  const std::string& file = sheetName;
   bool sameText = false;
   for (size_t p = 0; p < pairs.size(); ++p) {
     const HashedName& first = identifiers[pairs[p]];
@@ -230,7 +224,7 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
       sameText = true;
       if (located) {
         printError(
-            locatedText(file, places[2 * p + 1], *sheet_, second.index, 0,
+            locatedText(file, places[2 * p + 1], *sheet, second.index, 0,
                         messageText(kMsgCheckDuplicateIdentifier,
                                     {argString(second.name), argUInt(uint64_t(first.index) + 1),
                                      argUInt(uint64_t(second.index) + 1)})));
@@ -242,7 +236,7 @@ bool BinaryGenerator::reportCollisions(const std::filesystem::path& sheetPath) c
       const HashedName& entry = side == 0 ? first : second;
       const std::string reason =
           withCell(messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)}),
-                   cells[2 * p + side], sheet_->cell(0, 0));
+                   cells[2 * p + side], sheet->cell(0, 0));
       printError(locatedLine(file, places[2 * p + side], reason));
     }
   }

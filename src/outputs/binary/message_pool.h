@@ -1,0 +1,39 @@
+#pragma once
+// The message pool in either form, and the offset pool that points into it.
+//
+// The plain pool is every stored text as NUL-terminated UTF-8, language by language; its
+// bytes are the sheet's texts themselves, so laying it out only sets the texts' offsets,
+// and writing it copies them from the sheet into the file. The indexed pool (see
+// indexed_pool.h) holds glyph codes of its own.
+
+#include <cstdint>
+#include <vector>
+
+#include "outputs/binary/message_text.h"
+#include "outputs/binary/name_tables.h"
+
+namespace korvane {
+
+class File;
+
+struct MessagePool {
+  bool indexed = false;  // the pool holds glyph codes
+  // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
+  // texts' own.
+  PoolBytes units;
+  uint64_t size = 0;  // in bytes, of either form
+};
+
+// Lays the texts out as the plain pool: sets their offsets and the pool's size; false when
+// offsets would not fit 32 bits.
+bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool);
+
+// Writes the pool's bytes (a plain pool's from `texts`); false when they do not come to
+// pool.size.
+bool writeMessagePool(File& out, const MessagePool& pool, const std::vector<TextColumn>& texts);
+
+// The offset of every (identifier, language) text, entry identifier * languages + language;
+// a matrix shorter than the tables leaves its entries 0.
+PoolOffsets buildOffsetPool(const NameTables& tables);
+
+}  // namespace korvane
