@@ -138,6 +138,15 @@ bool OutputSet::commit() {
   // before the steps side by side: held across them, it would be taken before the pool's
   // own lock here and after it in the tasks that open outputs.
   std::unique_lock<std::mutex> lock(mutex_);
+  if (!sheetUnchanged()) return false;
+  dropSuperseded();
+  if (!targetsApart()) return false;
+  lock.unlock();
+  findUnchangedTextOutputs();
+  return putInPlace();
+}
+
+bool OutputSet::sheetUnchanged() const {
   // Every byte that reached an output was checked as the sheet stood when it was read; if
   // it is another file now, the outputs are of a sheet that no longer exists.
   for (const Input& input : inputs_) {
@@ -149,7 +158,10 @@ bool OutputSet::commit() {
       return false;
     }
   }
+  return true;
+}
 
+void OutputSet::dropSuperseded() {
   // A later output of the same kind under the very same name takes the earlier one's
   // place (two language columns whose names fold to one file): the later one is left.
   // A run may write hundreds of thousands of tables, so outputs are paired by lookup.
@@ -160,7 +172,9 @@ bool OutputSet::commit() {
       dropTemporary(outputs_[k]);
     }
   }
+}
 
+bool OutputSet::targetsApart() const {
   std::map<std::pair<uint64_t, uint64_t>, size_t> existingTargets;
   std::map<std::filesystem::path::string_type, size_t> missingTargets;
   for (size_t k = 0; k < outputs_.size(); ++k) {
@@ -196,9 +210,10 @@ bool OutputSet::commit() {
       return false;
     }
   }
+  return true;
+}
 
-  lock.unlock();
-
+void OutputSet::findUnchangedTextOutputs() {
   // Outputs that could not be compared as they were written (text streams that change
   // their line ends) are compared now, when their size is the earlier file's.
   std::vector<size_t> toCompare;
@@ -221,7 +236,9 @@ bool OutputSet::commit() {
   for (size_t k = 0; k < toCompare.size(); ++k) {
     if (same[k] != 0) outputs_[toCompare[k]].unchanged = true;
   }
+}
 
+bool OutputSet::putInPlace() {
   // The renames: a signal that comes now waits until they are done, so that it ends the run
   // either before any output is in place or after all are.
   holdSignals(true);

@@ -82,6 +82,13 @@ class OutputSet {
   // Removes an output's temporary file, if any.
   static void dropTemporary(Output& output);
 
+  // The steps of commit, in order; each false after printing why.
+  bool sheetUnchanged() const;
+  void dropSuperseded();
+  bool targetsApart() const;
+  void findUnchangedTextOutputs();
+  bool putInPlace();
+
   mutable std::mutex mutex_;  // outputs are opened and closed side by side
   std::vector<Input> inputs_;
   std::deque<Output> outputs_;

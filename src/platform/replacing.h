@@ -41,9 +41,7 @@ struct OutputTarget {
 // looks at what is there; false when the links cannot be followed (a loop, say).
 bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target);
 
-// Renames `from` over `to` in one step (the same directory); false when that fails.
-bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to);
-// Puts `from` in the place of `to` in one step, like renameOver, but may leave what `to`
+// Puts `from` in the place of `to` in one step (the same directory), and may leave what `to`
 // held under the name `from`, for the caller to remove; false when that fails.
 bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to);
 // Gives a file the permissions of the file it will replace (nothing where the platform has

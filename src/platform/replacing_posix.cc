@@ -143,10 +143,6 @@ bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to
   return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return rename(from.c_str(), to.c_str()) == 0;
-}
-
 void givePermissions(const std::filesystem::path& path, const OutputTarget& replaced) {
   // The new file takes the old one's permissions: a file the user kept private stays so.
   if (replaced.kind == FileKind::Regular)

@@ -148,8 +148,8 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
   return true;
 }
 
-bool renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // A file that another program holds open without sharing its deletion (a reader, a virus
+bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Windows renames over the old file in one step, so nothing is left under `from`. A file that another program holds open without sharing its deletion (a reader, a virus
   // scanner, another run comparing with it) refuses to be replaced for as long: a while is
   // waited before that counts as a failure.
   for (int attempt = 0;; ++attempt) {
@@ -160,10 +160,6 @@ bool renameOver(const std::filesystem::path& from, const std::filesystem::path& 
     }
     Sleep(10);
   }
-}
-
-bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return renameOver(from, to);
 }
 
 // A replaced file's attributes that matter (read-only) keep it from being replaced at all.

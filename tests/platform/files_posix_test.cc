@@ -220,7 +220,7 @@ TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
   }
   first.write("made");
   ASSERT_TRUE(first.close());
-  ASSERT_TRUE(renameOver(firstName, scratch / "out"));
+  ASSERT_TRUE(swapInto(firstName, scratch / "out"));
   EXPECT_EQ(scratch.read("out"), "made");
   second.discard();
   EXPECT_TRUE(removeFile(secondName));
