@@ -68,15 +68,31 @@ bool SourceGenerator::take(const CsvTable& sheet, const Options&, OutputSet&) {
 }
 
 bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
-  const CsvTable& table = *sheet_;
   if (!options.replaceFiles.empty()) {
     // The replaced copies take the place of the .inc files: their content reaches the
     // application only through the commands, and the first failing pass ends the run.
     return replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
                         OutputKind::Source);
   }
+  return writeSourceFiles(joinPath(options.outputDirectory, options.prefix), outputs);
+}
 
-  const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+std::vector<std::vector<int32_t>> SourceGenerator::tableGroups() const {
+  // Columns whose names fold to one file name are written in turn, in column order, so the
+  // last one's table is the one left, as when every column is written in turn.
+  std::vector<std::vector<int32_t>> groups;
+  std::unordered_map<std::string, size_t> groupOfName;
+  for (int32_t column = 1; column < sheet_->columnCount; ++column) {
+    const auto [it, added] =
+        groupOfName.emplace(fileGroupKey(sheet_->cell(0, column)), groups.size());
+    if (added) groups.emplace_back();
+    groups[it->second].push_back(column);
+  }
+  return groups;
+}
+
+bool SourceGenerator::writeSourceFiles(const std::filesystem::path& baseName,
+                                       OutputSet& outputs) const {
   std::filesystem::path identifierName = baseName;
   identifierName += "_id.inc";
   auto identifierListFailed = [&](int error) {
@@ -96,26 +112,16 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
   }
   // A table that cannot be written fails the run, but the other languages are still
   // written (and then dropped with the run), so one bad column does not hide what is
-  // wrong with the next.
-  // Columns whose names fold to one file name are written in turn, in column order, so the
-  // last one's table is the one left, as when every column is written in turn.
-  std::vector<std::vector<int32_t>> groups;
-  std::unordered_map<std::string, size_t> groupOfName;
-  for (int32_t column = 1; column < table.columnCount; ++column) {
-    const auto [it, added] =
-        groupOfName.emplace(fileGroupKey(table.cell(0, column)), groups.size());
-    if (added) groups.emplace_back();
-    groups[it->second].push_back(column);
-  }
-  // The messages are kept per column and printed afterwards in column order, so the
-  // console reads exactly as if the tables had been written one after another.
-  std::vector<Report> reports(table.columnCount > 1 ? table.columnCount - 1 : 0);
+  // wrong with the next. The messages are kept per column and printed afterwards in column
+  // order, so the console reads exactly as if the tables had been written one after another.
+  const std::vector<std::vector<int32_t>> groups = tableGroups();
+  std::vector<Report> reports(sheet_->columnCount > 1 ? sheet_->columnCount - 1 : 0);
   bool identifiersWritten = false;
   int identifierError = 0;
   runTasks(groups.size() + 1, kMaxTableThreads + 1, [&](size_t task) {
     if (task == 0) {
       clearLastFileError();
-      writeIdentifierLines(identifierFile, table, {});
+      writeIdentifierLines(identifierFile, *sheet_, {});
       // A full disk shows only here: the stream remembers every failed write.
       identifiersWritten = outputs.close(identifierFile, identifierSlot);
       identifierError = lastFileError();

@@ -38,6 +38,11 @@ class SourceGenerator : public Generator {
                       const std::filesystem::path& fileToReplace) override;
 
  private:
+  // The language columns by the table file they write, each group in column order.
+  std::vector<std::vector<int32_t>> tableGroups() const;
+  // The identifier list and one message table per language, side by side.
+  bool writeSourceFiles(const std::filesystem::path& baseName, OutputSet& outputs) const;
+
   const CsvTable* sheet_ = nullptr;
 };
 
