@@ -10,32 +10,15 @@
 #
 # Usage: bench/run.sh [RUNS]   (RUNS pairs per row, 5 by default)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
+# shellcheck source=common.sh
+. "$(dirname "$0")/common.sh"
 runs=${1:-5}
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
-  -DKORVANE_BENCHMARKS=ON >/dev/null
-cmake --build "$build" >/dev/null
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_build
+bench_work
 tool="$build/qel-korvane"
-measure="$build/measure"
-mkdir -p "$work/out"
-
-"$build/make_sheet" "$work/sheet.csv" 200000 8
-"$build/make_metrics" "$work/sheet.csv" "$work/font.bin"
-"$build/make_sheet" "$work/short.csv" 1000000 8 5
-"$build/make_sheet" "$work/tall.csv" 2000000 1
-cat "$work"/*.csv >/dev/null  # warm the page cache
-
-# The processors the process may use, and the first two of them for the two-core rows.
-all=$(taskset -pc $$ | sed 's/.*: //')
-two=$(tr ',' '\n' <<<"$all" | awk -F- '{for (c = $1; c <= ($2 == "" ? $1 : $2); ++c) print c}' |
-  head -n 2 | paste -sd, -)
-
-median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+bench_sheets
+bench_processors
 
 # pairs SHEET PREFIX... -- TOOL-ARGS...: "seconds ratio peak-KiB" over the pairs.
 pairs() {
@@ -44,17 +27,13 @@ pairs() {
   local prefix=()
   while [ "$1" != "--" ]; do prefix+=("$1"); shift; done
   shift
-  local times=() ratios=() peaks=() c t m
+  local times=() ratios=() peaks=() c r t m
   for ((i = 0; i < runs; ++i)); do
-    # Each command writes new files and starts with no dirty pages left by the one before:
-    # the system's writing them back, or freeing an earlier copy's blocks, would slow
-    # whichever command met it.
-    rm -f "$work/copy.csv"
+    rm -f "$work/copy.csv"  # the copy, too, writes a new file after a sync
     sync
     read -r c _ < <("${prefix[@]}" "$measure" cp "$sheet" "$work/copy.csv")
-    rm -rf "$work/out" && mkdir "$work/out"  # every output is written, none found unchanged
-    sync
-    read -r t m < <("${prefix[@]}" "$measure" "$tool" "$@" 2>/dev/null | tail -n 1)
+    r=$(bench_tool "${prefix[@]}" -- "$tool" "$@") || exit 1
+    read -r t m <<<"$r"
     times+=("$t")
     ratios+=("$(awk -v t="$t" -v c="$c" 'BEGIN {print t / c}')")
     peaks+=("$m")
