@@ -24,7 +24,7 @@
 #include "console/messages.h"
 #include "outputs/binary/text_pieces.h"
 #include "readers/csv/sheet_locator.h"
-#include "tasks/tasks.h"
+#include "tasks/ranges.h"
 #include "text/decode.h"
 
 namespace korvane {
@@ -88,8 +88,8 @@ std::vector<uint16_t> answerTable(const GlyphTable& glyphs) {
     }
   } else {
     constexpr size_t kRanges = 16;
-    runTasks(kRanges, kRanges, [&](size_t r) {
-      for (size_t c = r * kCodePoints / kRanges; c < (r + 1) * kCodePoints / kRanges; ++c) {
+    forEachPart(kCodePoints, kRanges, kRanges, [&](size_t, Range range) {
+      for (size_t c = range.begin; c < range.end; ++c) {
         answers[c] = answerFor(glyphs, static_cast<uint32_t>(c));
       }
     });
