@@ -14,121 +14,67 @@ bool quietInfo = false;
 
 namespace {
 
-#define USAGE_EN                                                                             \
-  "CSV to message converter\n"                                                               \
+// The usage text: only the options of the first release. The tool adds a paragraph for each
+// later option, from its options table.
+#define USAGE_EN                                                    \
+  "CSV to message converter\n"                                      \
+  "\n"                                                              \
+  "Usage:\n"                                                        \
+  "\n"                                                              \
+  "    qel-korvane [CSV-filename]\n"                                \
+  "        \n"                                                      \
+  "Options:\n"                                                      \
+  "\n"                                                              \
+  "    -o or --output:\n"                                           \
+  "        Specifies the output directory.\n"                       \
+  "        If not specified, the current directory is specified.\n" \
+  "\n"                                                              \
+  "    -p or --prefix:\n"                                           \
+  "        Specifies the prefix of the output file.\n"              \
+  "        If not specified, \"msg\" will be specified.\n"          \
+  "\n"                                                              \
+  "    -m or --metrics:\n"                                          \
+  "        Specifies the font metrics file.\n"                      \
+  "        If specified, indexed strings are output.\n"             \
+  "\n"                                                              \
+  "    -s or --source:\n"                                           \
+  "       Outputs in source code.\n"                                \
+  "\n"                                                              \
+  "    -v or --version:\n"                                          \
+  "       Display the version information and exit.\n"              \
+  "\n"                                                              \
+  "    --help:\n"                                                   \
+  "       Display this help."
+
+#define USAGE_JA                                                                             \
+  "CSV to メッセージコンバータ\n"                                                  \
   "\n"                                                                                       \
-  "Usage:\n"                                                                                 \
+  "使用方法:\n"                                                                          \
   "\n"                                                                                       \
   "    qel-korvane [CSV-filename]\n"                                                         \
   "        \n"                                                                               \
-  "Options:\n"                                                                               \
+  "オプション:\n"                                                                       \
   "\n"                                                                                       \
   "    -o or --output:\n"                                                                    \
-  "        Specifies the output directory.\n"                                                \
-  "        If not specified, the current directory is specified.\n"                          \
+  "        出力ディレクトリを指定します．\n"                                  \
+  "        未指定の場合はカレントディレクトリが指定されます．\n"    \
   "\n"                                                                                       \
   "    -p or --prefix:\n"                                                                    \
-  "        Specifies the prefix of the output file.\n"                                       \
-  "        If not specified, \"msg\" will be specified.\n"                                   \
+  "        出力ファイルのプリフィックスを指定します．\n"                \
+  "        未指定の場合は\"msg\"が指定されます．\n"                           \
   "\n"                                                                                       \
   "    -m or --metrics:\n"                                                                   \
-  "        Specifies the font metrics file.\n"                                               \
-  "        If specified, indexed strings are output.\n"                                      \
+  "        フォントのメトリクスファイルを指定します．\n"                \
+  "        指定した場合はインデックス化した文字列を出力します．\n" \
   "\n"                                                                                       \
   "    -s or --source:\n"                                                                    \
-  "       Outputs in source code.\n"                                                         \
+  "        ソースコードで出力します．\n"                                        \
   "\n"                                                                                       \
   "    -v or --version:\n"                                                                   \
-  "       Display the version information and exit.\n"                                       \
+  "        バージョン情報を表示して終了します．\n"                         \
   "\n"                                                                                       \
   "    --help:\n"                                                                            \
-  "       Display this help.\n"                                                              \
-  "\n"                                                                                       \
-  "    --replace FILE:\n"                                                                    \
-  "        Writes a copy of FILE with its replace commands expanded,\n"                      \
-  "        instead of the include files. May be given several times.\n"                      \
-  "\n"                                                                                       \
-  "    --hash-seed NUMBER:\n"                                                                \
-  "        Specifies the seed of the hashes (decimal, 0x hexadecimal or 0 octal).\n"         \
-  "        If not specified, 0xA3F6C23E will be specified.\n"                                \
-  "\n"                                                                                       \
-  "    --statistics:\n"                                                                      \
-  "        Shows the texts, the empty texts and the share translated of each language.\n"    \
-  "\n"                                                                                       \
-  "    --strict:\n"                                                                          \
-  "        Fails on any warning and on any empty text after the first language,\n"           \
-  "        before anything is written.\n"                                                    \
-  "\n"                                                                                       \
-  "    --check:\n"                                                                           \
-  "        Reads and checks the sheet and the other inputs, and writes nothing.\n"           \
-  "\n"                                                                                       \
-  "    --sheet-encoding NAME:\n"                                                             \
-  "        Specifies the encoding of a sheet without a byte order mark:\n"                   \
-  "        utf-8 (the default) or shift_jis (also cp932, windows-31j).\n"                    \
-  "\n"                                                                                       \
-  "    --depfile FILE:\n"                                                                    \
-  "        Writes a Make-syntax dependency file naming the outputs and inputs of the run.\n" \
-  "\n"                                                                                       \
-  "    --quiet:\n"                                                                           \
-  "        Shows no information lines; warnings and errors stay."
-
-#define USAGE_JA                                                                                                                     \
-  "CSV to メッセージコンバータ\n"                                                                                          \
-  "\n"                                                                                                                               \
-  "使用方法:\n"                                                                                                                  \
-  "\n"                                                                                                                               \
-  "    qel-korvane [CSV-filename]\n"                                                                                                 \
-  "        \n"                                                                                                                       \
-  "オプション:\n"                                                                                                               \
-  "\n"                                                                                                                               \
-  "    -o or --output:\n"                                                                                                            \
-  "        出力ディレクトリを指定します．\n"                                                                          \
-  "        未指定の場合はカレントディレクトリが指定されます．\n"                                            \
-  "\n"                                                                                                                               \
-  "    -p or --prefix:\n"                                                                                                            \
-  "        出力ファイルのプリフィックスを指定します．\n"                                                        \
-  "        未指定の場合は\"msg\"が指定されます．\n"                                                                   \
-  "\n"                                                                                                                               \
-  "    -m or --metrics:\n"                                                                                                           \
-  "        フォントのメトリクスファイルを指定します．\n"                                                        \
-  "        指定した場合はインデックス化した文字列を出力します．\n"                                         \
-  "\n"                                                                                                                               \
-  "    -s or --source:\n"                                                                                                            \
-  "        ソースコードで出力します．\n"                                                                                \
-  "\n"                                                                                                                               \
-  "    -v or --version:\n"                                                                                                           \
-  "        バージョン情報を表示して終了します．\n"                                                                 \
-  "\n"                                                                                                                               \
-  "    --help:\n"                                                                                                                    \
-  "       このヘルプを表示します．\n"                                                                                    \
-  "\n"                                                                                                                               \
-  "    --replace FILE:\n"                                                                                                            \
-  "        FILEの置換コマンドを展開したコピーを，インクルードファイルの代わりに出力します．\n" \
-  "        複数回指定できます．\n"                                                                                         \
-  "\n"                                                                                                                               \
-  "    --hash-seed NUMBER:\n"                                                                                                        \
-  "        ハッシュのシード値を指定します (10進数，0xで16進数，0で8進数)．\n"                              \
-  "        未指定の場合は0xA3F6C23Eが指定されます．\n"                                                                \
-  "\n"                                                                                                                               \
-  "    --statistics:\n"                                                                                                              \
-  "        言語ごとのテキスト数，空のテキスト数，翻訳済みの割合を表示します．\n"                    \
-  "\n"                                                                                                                               \
-  "    --strict:\n"                                                                                                                  \
-  "        警告，または最初の言語以外の空のテキストがあれば，\n"                                            \
-  "        何も出力せずに失敗します．\n"                                                                                \
-  "\n"                                                                                                                               \
-  "    --check:\n"                                                                                                                   \
-  "        シートとほかの入力を読み込んでチェックし，何も出力しません．\n"                             \
-  "\n"                                                                                                                               \
-  "    --sheet-encoding NAME:\n"                                                                                                     \
-  "        バイトオーダーマークのないシートのエンコーディングを指定します:\n"                         \
-  "        utf-8 (既定) または shift_jis (cp932，windows-31j も可)．\n"                                                     \
-  "\n"                                                                                                                               \
-  "    --depfile FILE:\n"                                                                                                            \
-  "        実行の出力と入力を記したMake形式の依存関係ファイルを出力します．\n"                         \
-  "\n"                                                                                                                               \
-  "    --quiet:\n"                                                                                                                   \
-  "        情報の行を表示しません．警告とエラーは表示されます．"
+  "       このヘルプを表示します．"
 
 // The messages of the first release, numbered by their place.
 constexpr CatalogText kFirstMessages[] = {

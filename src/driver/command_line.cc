@@ -1,6 +1,9 @@
 #include "driver/command_line.h"
 
+#include <iterator>
+
 #include "console/messages.h"
+#include "console/version.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -32,12 +35,93 @@ bool parseSheetEncoding(const std::string& name, bool& shiftJis) {
   return false;
 }
 
-bool fail(int message, const std::vector<FormatArg>& args = {}) {
-  printError(getMessage(message, args));
+bool takeSheetEncoding(Options& options, const std::string& value) {
+  if (parseSheetEncoding(value, options.sheetShiftJis)) return true;
+  printError(getMessage(kMsgUnknownSheetEncoding, {argString(value)}));
   return false;
 }
 
+bool takeHashSeed(Options& options, const std::string& value) {
+  size_t used = 0;
+  if (!parseHashSeed(value, options.hashSeed, used)) {
+    printError(getMessage(kMsgInvalidHashSeed, {argString(value)}));
+    return false;
+  }
+  // Taken as far as it is a number; a typo after it should not pass unseen.
+  if (used < value.size()) {
+    printWarning(getMessage(kMsgHashSeedRest, {argString(value), argString(value.substr(used))}));
+  }
+  return true;
+}
+
+void chooseSourceOutput(Options& options) { options.output = OutputKind::Source; }
+
+// The usage text of the first release, as it has always stood (message 13).
+std::string usageHead(bool japanese) { return getMessage(kMsgUsage, {}, japanese, 0); }
+
+// The first six options are documented by the usage text of the first release; each later
+// one brings its help lines, and the help shows them in this order.
+constexpr OptionEntry<Options> kToolOptions[] = {
+    versionOption<Options>({"-v", "--version"}),
+    helpOption<Options>({nullptr, "--help"}),
+    pathOption({"-o", "--output"}, nullptr, &Options::outputDirectory),
+    // The usage text has always named "--prefix" while the parser only took "--prerix";
+    // both are accepted so that neither the documented form nor existing scripts break.
+    pathOption({"-p", "--prefix", "--prerix"}, nullptr, &Options::prefix),
+    pathOption({"-m", "--metrics"}, nullptr, &Options::metricsFile),
+    actionOption({"-s", "--source"}, chooseSourceOutput),
+
+    pathListOption(
+        {nullptr, "--replace"}, "FILE", &Options::replaceFiles,
+        {"Writes a copy of FILE with its replace commands expanded,\n"
+         "instead of the include files. May be given several times.",
+         "FILEの置換コマンドを展開したコピーを，インクルードファイルの代わりに出力します．\n"
+         "複数回指定できます．"}),
+    valueOption({nullptr, "--hash-seed"}, "NUMBER", takeHashSeed,
+                {"Specifies the seed of the hashes (decimal, 0x hexadecimal or 0 octal).\n"
+                 "If not specified, 0xA3F6C23E will be specified.",
+                 "ハッシュのシード値を指定します (10進数，0xで16進数，0で8進数)．\n"
+                 "未指定の場合は0xA3F6C23Eが指定されます．"}),
+    flagOption({nullptr, "--statistics"}, &Options::statistics,
+               {"Shows the texts, the empty texts and the share translated of each language.",
+                "言語ごとのテキスト数，空のテキスト数，翻訳済みの割合を表示します．"}),
+    flagOption({nullptr, "--strict"}, &Options::strict,
+               {"Fails on any warning and on any empty text after the first language,\n"
+                "before anything is written.",
+                "警告，または最初の言語以外の空のテキストがあれば，\n"
+                "何も出力せずに失敗します．"}),
+    flagOption({nullptr, "--check"}, &Options::checkOnly,
+               {"Reads and checks the sheet and the other inputs, and writes nothing.",
+                "シートとほかの入力を読み込んでチェックし，何も出力しません．"}),
+    valueOption({nullptr, "--sheet-encoding"}, "NAME", takeSheetEncoding,
+                {"Specifies the encoding of a sheet without a byte order mark:\n"
+                 "utf-8 (the default) or shift_jis (also cp932, windows-31j).",
+                 "バイトオーダーマークのないシートのエンコーディングを指定します:\n"
+                 "utf-8 (既定) または shift_jis (cp932，windows-31j も可)．"}),
+    pathOption({nullptr, "--depfile"}, "FILE", &Options::depfile,
+               {"Writes a Make-syntax dependency file naming the outputs and inputs of the run.",
+                "実行の出力と入力を記したMake形式の依存関係ファイルを出力します．"}),
+    flagOption({nullptr, "--quiet"}, &Options::quiet,
+               {"Shows no information lines; warnings and errors stay.",
+                "情報の行を表示しません．警告とエラーは表示されます．"}),
+};
+
 }  // namespace
+
+const CommandSyntax<Options> kToolSyntax = {
+    kToolName, usageHead, kToolOptions, std::size(kToolOptions), &Options::inputFile, true,
+};
+
+bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& arguments) {
+  Options& options = commandLine.options;
+  if (!parseOptions(kToolSyntax, arguments, options, commandLine)) return false;
+  if (commandLine.showVersion || commandLine.showHelp) return true;
+  // A font metrics file turns the binary output's texts into indexed strings.
+  if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
+    options.output = OutputKind::Indexed;
+  }
+  return true;
+}
 
 bool parseHashSeed(const std::string& text, uint32_t& seed) {
   size_t used = 0;
@@ -68,95 +152,6 @@ bool parseHashSeed(const std::string& text, uint32_t& seed, size_t& used) {
   if (digits == 0) return false;
   seed = static_cast<uint32_t>(negative ? (0u - value) : value);
   used = p;
-  return true;
-}
-
-bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& arguments) {
-  Options& options = commandLine.options;
-  if (arguments.empty()) {
-    commandLine.showHelp = true;
-    return true;
-  }
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    const bool hasValue = i + 1 < arguments.size();
-    if (arg == "-v" || arg == "--version") {
-      commandLine.showVersion = true;
-      return true;
-    }
-    if (arg == "--help") {
-      commandLine.showHelp = true;
-      return true;
-    }
-    std::filesystem::path* pathField = nullptr;
-    // The usage text has always named "--prefix" while the parser only took "--prerix";
-    // both are accepted so that neither the documented form nor existing scripts break.
-    if (arg == "-o" || arg == "--output") {
-      pathField = &options.outputDirectory;
-    } else if (arg == "-p" || arg == "--prefix" || arg == "--prerix") {
-      pathField = &options.prefix;
-    } else if (arg == "-m" || arg == "--metrics") {
-      pathField = &options.metricsFile;
-    } else if (arg == "--depfile") {
-      pathField = &options.depfile;
-    }
-    if (pathField != nullptr) {
-      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
-      *pathField = pathFromUtf8(arguments[++i]);
-      continue;
-    }
-    if (arg == "-s" || arg == "--source") {
-      options.output = OutputKind::Source;
-      continue;
-    }
-    if (arg == "--statistics" || arg == "--strict" || arg == "--check") {
-      bool& flag = arg == "--statistics" ? options.statistics
-                   : arg == "--strict"   ? options.strict
-                                         : options.checkOnly;
-      flag = true;
-      continue;
-    }
-    if (arg == "--sheet-encoding") {
-      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
-      const std::string& value = arguments[++i];
-      if (!parseSheetEncoding(value, options.sheetShiftJis)) {
-        return fail(kMsgUnknownSheetEncoding, {argString(value)});
-      }
-      continue;
-    }
-    if (arg == "--quiet") {
-      options.quiet = true;
-      continue;
-    }
-    if (arg == "--replace") {
-      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
-      options.replaceFiles.push_back(pathFromUtf8(arguments[++i]));
-      continue;
-    }
-    if (arg == "--hash-seed") {
-      if (!hasValue) return fail(kMsgParameterMissing, {argString(arg)});
-      const std::string& value = arguments[++i];
-      size_t used = 0;
-      if (!parseHashSeed(value, options.hashSeed, used)) {
-        return fail(kMsgInvalidHashSeed, {argString(value)});
-      }
-      // Taken as far as it is a number; a typo after it should not pass unseen.
-      if (used < value.size()) {
-        printWarning(
-            getMessage(kMsgHashSeedRest, {argString(value), argString(value.substr(used))}));
-      }
-      continue;
-    }
-    if (!options.inputFile.empty()) {
-      fail(kMsgMultipleInputFiles);
-      return fail(kMsgTwoInputFiles, {argString(pathToUtf8(options.inputFile)), argString(arg)});
-    }
-    options.inputFile = pathFromUtf8(arg);
-  }
-  if (options.inputFile.empty()) return fail(kMsgNoInputFile);
-  if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
-    options.output = OutputKind::Indexed;
-  }
   return true;
 }
 

@@ -1,19 +1,22 @@
 #pragma once
-// The command line of the tool and its parser.
+// The command line of the tool: its options table and its parser.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "options/option_table.h"
 #include "options/options.h"
 
 namespace korvane {
 
-struct CommandLine {
-  bool showVersion = false;
-  bool showHelp = false;
+// showVersion and showHelp, then what the generators receive.
+struct CommandLine : InfoRequest {
   Options options;
 };
+
+// The tool's options: what parseCommandLine takes and what the help text shows.
+extern const CommandSyntax<Options> kToolSyntax;
 
 // Fills `commandLine` from the UTF-8 arguments (the program's path excluded); on the first
 // error prints its message and returns false.

@@ -87,13 +87,7 @@ int runTool(const std::vector<std::string>& arguments) {
   chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;
-  if (commandLine.showVersion || commandLine.showHelp) {
-    const std::string line = versionLine();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (commandLine.showHelp) printInfo(getMessage(kMsgUsage));
-    std::fflush(stdout);
-    return 0;
-  }
+  if (printVersionOrHelp(kToolSyntax, commandLine)) return 0;
   const Options& options = commandLine.options;
   // The version line and the usage text above are what was asked for, so only the lines
   // of a run are silenced.

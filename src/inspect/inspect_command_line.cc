@@ -1,61 +1,53 @@
-// The inspector reads its arguments as the tool does: an option and its value are two
-// arguments, "-v" and "--help" end the parsing, and anything else is the input file.
+// The inspector reads its arguments as the tool does, through the same parser.
 
 #include "inspect/inspect_command_line.h"
 
-#include "console/messages.h"
-#include "platform/platform.h"
+#include <iterator>
+
+#include "inspect/inspect_messages.h"
 
 namespace korvane {
 
 namespace {
 
-bool fail(int message, const std::vector<FormatArg>& args = {}) {
-  printError(getMessage(message, args));
-  return false;
-}
+std::string usageHead(bool japanese) { return getInspectMessage(kInspectUsage, {}, japanese, 0); }
+
+constexpr OptionEntry<InspectOptions> kInspectOptions[] = {
+    pathOption({nullptr, "--ids"}, nullptr, &InspectOptions::identifierNames,
+               {"Specifies the message identifier hash list include file.\n"
+                "Identifiers without a name are shown as their hash.",
+                "メッセージIDのハッシュ値リストのインクルードファイルを指定します．\n"
+                "名前のないメッセージIDはハッシュ値で表示されます．"}),
+    pathOption({nullptr, "--langs"}, nullptr, &InspectOptions::languageNames,
+               {"Specifies the language name hash list include file.\n"
+                "Languages without a name are shown as their hash.",
+                "言語名のハッシュ値リストのインクルードファイルを指定します．\n"
+                "名前のない言語はハッシュ値で表示されます．"}),
+    pathOption({"-m", "--metrics"}, nullptr, &InspectOptions::metricsFile,
+               {"Specifies the font metrics file of indexed strings.\n"
+                "If not specified, indexed strings are shown as units.",
+                "インデックス文字列のフォントのメトリクスファイルを指定します．\n"
+                "未指定の場合，インデックス文字列はコード単位で表示されます．"}),
+    pathOption({nullptr, "--csv"}, nullptr, &InspectOptions::sheetFile,
+               {"Writes the sheet to the specified file instead of standard output.",
+                "標準出力の代わりに指定したファイルへシートを出力します．"}),
+    flagOption({nullptr, "--check"}, &InspectOptions::checkOnly,
+               {"Only checks the file.", "ファイルの検査のみを行います．"}),
+    versionOption<InspectOptions>({"-v", "--version"}, {"Display the version information and exit.",
+                                                        "バージョン情報を表示して終了します．"}),
+    helpOption<InspectOptions>({nullptr, "--help"},
+                               {"Display this help.", "このヘルプを表示します．"}),
+};
 
 }  // namespace
 
+const CommandSyntax<InspectOptions> kInspectSyntax = {
+    "qel-korvane-inspect",       usageHead, kInspectOptions, std::size(kInspectOptions),
+    &InspectOptions::binaryFile, false,
+};
+
 bool parseInspectCommandLine(InspectOptions& options, const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    options.showHelp = true;
-    return true;
-  }
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (arg == "-v" || arg == "--version") {
-      options.showVersion = true;
-      return true;
-    }
-    if (arg == "--help") {
-      options.showHelp = true;
-      return true;
-    }
-    if (arg == "--check") {
-      options.checkOnly = true;
-      continue;
-    }
-    std::filesystem::path* pathField = nullptr;
-    if (arg == "--ids") {
-      pathField = &options.identifierNames;
-    } else if (arg == "--langs") {
-      pathField = &options.languageNames;
-    } else if (arg == "-m" || arg == "--metrics") {
-      pathField = &options.metricsFile;
-    } else if (arg == "--csv") {
-      pathField = &options.sheetFile;
-    }
-    if (pathField != nullptr) {
-      if (i + 1 >= arguments.size()) return fail(kMsgParameterMissing, {argString(arg)});
-      *pathField = pathFromUtf8(arguments[++i]);
-      continue;
-    }
-    if (!options.binaryFile.empty()) return fail(kMsgMultipleInputFiles);
-    options.binaryFile = pathFromUtf8(arg);
-  }
-  if (options.binaryFile.empty()) return fail(kMsgNoInputFile);
-  return true;
+  return parseOptions(kInspectSyntax, arguments, options, options);
 }
 
 }  // namespace korvane

@@ -10,7 +10,6 @@
 
 #include "console/file_errors.h"
 #include "console/messages.h"
-#include "console/version.h"
 #include "inspect/hash_names.h"
 #include "inspect/inspect_command_line.h"
 #include "inspect/inspect_messages.h"
@@ -24,8 +23,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr char kInspectorName[] = "qel-korvane-inspect";
 
 bool readWholeFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes) {
   File file;
@@ -154,22 +151,11 @@ int inspect(const InspectOptions& options) {
 
 }  // namespace
 
-std::string inspectorVersionLine() {
-  return std::string(kInspectorName) + " version " + kToolVersion + " (compiled at " + kBuildDate +
-         " " + kBuildTime + ")\n";
-}
-
 int runInspector(const std::vector<std::string>& arguments) {
   chooseMessageLanguage();
   InspectOptions options;
   if (!parseInspectCommandLine(options, arguments)) return 1;
-  if (options.showVersion || options.showHelp) {
-    const std::string line = inspectorVersionLine();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (options.showHelp) printInfo(getInspectMessage(kInspectUsage));
-    std::fflush(stdout);
-    return 0;
-  }
+  if (printVersionOrHelp(kInspectSyntax, options)) return 0;
   return inspect(options);
 }
 

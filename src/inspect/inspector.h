@@ -11,7 +11,4 @@ namespace korvane {
 // checks the file). Returns the exit status: 0, or 1 after a reported failure.
 int runInspector(const std::vector<std::string>& arguments);
 
-// The inspector's version line, with its line feed.
-std::string inspectorVersionLine();
-
 }  // namespace korvane

@@ -2,6 +2,8 @@
 // The usage text as the tool must print it, line by line with its exact leading spaces, for
 // the unit and the end-to-end tests alike.
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 namespace korvane::test_data {
@@ -74,11 +76,16 @@ inline const UsageLine kUsage[] = {
     {8, "Shows no information lines; warnings and errors stay.", 8, "情報の行を表示しません．警告とエラーは表示されます．"},
 };
 
-// The whole usage text in one language, lines parted by LF, without a final line feed.
-inline std::string usageText(bool japanese) {
+// The lines of the first usage text, which document the options of the first release.
+constexpr size_t kFirstUsageLines = 28;
+
+// The whole usage text in one language, or its first `lineCount` lines, parted by LF, without
+// a final line feed.
+inline std::string usageText(bool japanese, size_t lineCount = std::size(kUsage)) {
   std::string text;
-  for (const UsageLine& line : kUsage) {
-    if (!text.empty()) text.push_back('\n');
+  for (size_t i = 0; i < lineCount; ++i) {
+    const UsageLine& line = kUsage[i];
+    if (i > 0) text.push_back('\n');
     text.append(static_cast<size_t>(japanese ? line.japaneseSpaces : line.englishSpaces), ' ');
     text.append(japanese ? line.japanese : line.english);
   }

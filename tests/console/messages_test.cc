@@ -123,17 +123,18 @@ TEST(Catalog, EveryMessageInBothLanguages) {
 TEST(Catalog, UsageTextLineByLine) {
   for (bool japanese : {false, true}) {
     SCOPED_TRACE(japanese ? "Japanese" : "English");
+    // The 28 lines of the first usage text; the tool's options table adds the later options.
     const std::string usage = getMessage(kMsgUsage, {}, japanese, 65001);
-    const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
+    const std::string first = test_data::usageText(japanese, test_data::kFirstUsageLines);
+    const std::vector<std::string> expected = splitLines(first);
     const std::vector<std::string> actual = splitLines(usage);
-    // The 28 lines of the first usage text, then three or four per later option.
-    ASSERT_EQ(expected.size(), 56u);
-    EXPECT_EQ(actual.size(), 56u);
+    ASSERT_EQ(expected.size(), 28u);
+    EXPECT_EQ(actual.size(), 28u);
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
       EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }
     // The last line has no line break of its own; printInfo adds it.
-    EXPECT_EQ(usage, test_data::usageText(japanese));
+    EXPECT_EQ(usage, first);
   }
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/usage_text.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 
@@ -103,8 +106,10 @@ TEST_F(ParseCommandLineTest, Options) {
       {{"-s", "in.csv"}, true, "in=in.csv source", ""},
       {{"in.csv", "--source"}, true, "in=in.csv source", ""},
       {{"--quiet", "-s", "in.csv"}, true, "in=in.csv source quiet", ""},
-      {{"--replace", "r1.h", "in.csv", "--replace", "r2.h"}, true,
-       "in=in.csv replace=r1.h replace=r2.h", ""},
+      {{"--replace", "r1.h", "in.csv", "--replace", "r2.h"},
+       true,
+       "in=in.csv replace=r1.h replace=r2.h",
+       ""},
       {{"--hash-seed", "0x1F", "in.csv"}, true, "in=in.csv seed=0000001F", ""},
       {{"in.csv", "--hash-seed", "-1"}, true, "in=in.csv seed=FFFFFFFF", ""},
       {{"in.csv", "--hash-seed", "1", "--hash-seed", "2"}, true, "in=in.csv seed=00000002", ""},
@@ -172,6 +177,51 @@ TEST_F(ParseCommandLineTest, ErrorsInJapanese) {
   EXPECT_FALSE(parseCommandLine(commandLine, {"in.csv", "-o"}));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Error: " + getMessage(kMsgParameterMissing, {argString("-o")}) + "\n");
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(ToolHelp, IsTheUsageTextLineByLine) {
+  for (bool japanese : {false, true}) {
+    SCOPED_TRACE(japanese ? "Japanese" : "English");
+    const std::string help = helpText(kToolSyntax, japanese);
+    const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
+    const std::vector<std::string> actual = splitLines(help);
+    // The 28 lines of the first usage text, then three or four per later option.
+    ASSERT_EQ(expected.size(), 56u);
+    EXPECT_EQ(actual.size(), 56u);
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+      EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+    // The last line has no line break of its own; printInfo adds it.
+    EXPECT_EQ(help, test_data::usageText(japanese));
+  }
+}
+
+// An option without help lines of its own must stand in the first usage text under its
+// names, and no name may belong to two options (the second could never be reached).
+TEST(ToolHelp, EveryOptionIsDocumentedAndNamedOnce) {
+  std::set<std::string> names;
+  for (size_t i = 0; i < kToolSyntax.optionCount; ++i) {
+    const OptionEntry<Options>& option = kToolSyntax.options[i];
+    const std::string heading = optionHeading(option.names, option.valueName);
+    for (const char* name : {option.names.shortName, option.names.longName, option.names.alias}) {
+      if (name != nullptr) {
+        EXPECT_TRUE(names.insert(name).second) << name;
+      }
+    }
+    EXPECT_EQ(option.help.english == nullptr, option.help.japanese == nullptr) << heading;
+    if (option.help.english != nullptr) continue;
+    for (bool japanese : {false, true}) {
+      EXPECT_NE(kToolSyntax.head(japanese).find("\n    " + heading + "\n"), std::string::npos)
+          << heading;
+    }
+  }
 }
 
 TEST(ParseHashSeed, Values) {
