@@ -77,11 +77,6 @@ bool generateAll(const Options& options) {
 
 }  // namespace
 
-std::string versionLine() {
-  return std::string(kToolName) + " version " + kToolVersion + " (compiled at " + kBuildDate + " " +
-         kBuildTime + ")\n";
-}
-
 int runTool(const std::vector<std::string>& arguments) {
   keepRunningWhenOutputCloses();
   chooseMessageLanguage();

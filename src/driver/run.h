@@ -10,7 +10,4 @@ namespace korvane {
 // and prints the version, the usage text or runs one generator. Returns the exit status.
 int runTool(const std::vector<std::string>& arguments);
 
-// The version line, with its line feed.
-std::string versionLine();
-
 }  // namespace korvane
