@@ -15,10 +15,9 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "outputs/binary/binary_generator.h"
-#include "outputs/binary/hash.h"
+#include "driver/run.h"
 #include "fuzz_support.h"
-#include "output_set/output_set.h"
+#include "outputs/binary/hash.h"
 
 using namespace korvane;
 
@@ -137,13 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Options options;
   options.inputFile = sheetPath;
   options.outputDirectory = outDirectory;
-  bool generated = false;
-  {
-    // The set removes what it did not put in place as it goes, before the files are counted.
-    BinaryGenerator generator;
-    OutputSet outputs;
-    generated = generator.generate(options, outputs) && outputs.commit();
-  }
+  // The run's output set has removed what it did not put in place by the time the run
+  // returns, before the files are counted.
+  const bool generated = generateAll(options);
   fuzz::check(generated == (parsed && accepted),
               "the run's result does not follow the sheet and its hashes");
   const bool anyOutput = !std::filesystem::is_empty(outDirectory);

@@ -14,7 +14,7 @@
 //   characters, line breaks and placeholders of the text, and the pool fails exactly when
 //   one of its characters has no storable position;
 // - on a sorted table the search finds exactly the code points the records hold;
-// - a failed pool leaves the generator's pool as it was.
+// - a failed pool leaves the pool as it was.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -24,9 +24,9 @@
 #include <deque>
 #include <string>
 
-#include "outputs/binary/binary_generator.h"
-#include "outputs/binary/indexed_pool.h"
 #include "fuzz_support.h"
+#include "outputs/binary/font_metrics.h"
+#include "outputs/binary/indexed_pool.h"
 #include "text/format.h"
 
 using namespace korvane;
@@ -150,8 +150,8 @@ bool expectedUnits(std::string_view text, const GlyphTable& table, std::vector<u
   return true;
 }
 
-void checkReader(const BinaryGenerator& generator, std::string_view file) {
-  const GlyphTable table = generator.glyphTable();
+void checkReader(const FontMetrics& font, std::string_view file) {
+  const GlyphTable table = font.table();
   const uint32_t declared = le32(file, 8);
   fuzz::check(table.count == declared, "the table does not hold the declared count");
   const uint64_t supplied = file.size() > 32 ? (file.size() - 32 + 43) / 44 : 0;
@@ -188,23 +188,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path path = fuzz::scratchDirectory() / "font.metrics";
   fuzz::writeFileOrDie(path, file);
 
-  BinaryGenerator generator;
-  const bool read = generator.readFontMetrics(path);
-  // A new generator's header is zero, so bytes the file lacks read as zero.
+  FontMetrics font;
+  const bool read = readFontMetrics(path, font);
+  // A new font's header is zero, so bytes the file lacks read as zero.
   fuzz::check(
       read == (file.size() >= 4 && le32(file, 0) == kFontMetricsMagic && le32(file, 4) == 0),
       "the reader's verdict does not follow the magic and the revision");
   if (!read) return 0;
-  checkReader(generator, file);
-  const GlyphTable table = generator.glyphTable();
+  checkReader(font, file);
+  const GlyphTable table = font.table();
 
   if (table.stored == table.count &&
       std::is_sorted(
-          generator.glyphs.begin(), generator.glyphs.end(),
+          font.glyphs.begin(), font.glyphs.end(),
           [](const GlyphMetrics& a, const GlyphMetrics& b) { return a.codePoint < b.codePoint; })) {
     for (uint32_t c : textCodePoints) {
       const bool present = std::binary_search(
-          generator.glyphs.begin(), generator.glyphs.end(), GlyphMetrics{c, {}},
+          font.glyphs.begin(), font.glyphs.end(), GlyphMetrics{c, {}},
           [](const GlyphMetrics& a, const GlyphMetrics& b) { return a.codePoint < b.codePoint; });
       const uint64_t position = findGlyphPosition(table, c);
       fuzz::check(present == (position != kNoGlyphPosition),
@@ -215,20 +215,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The tables' names are views, as of a sheet's cells: their text lives here.
   std::deque<std::string> names;
+  NameTables tables;
   for (size_t l = 0; l < languageCount; ++l) {
     names.push_back("l" + std::to_string(l));
-    generator.languages.push_back(
+    tables.languages.push_back(
         {names.back(), static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
   }
   for (size_t i = 0; i < identifierCount; ++i) {
     names.push_back("i" + std::to_string(i));
-    generator.identifiers.push_back(
+    tables.identifiers.push_back(
         {names.back(), static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
   }
-  generator.texts.assign(languageCount, {});
+  tables.texts.assign(languageCount, {});
   for (size_t l = 0; l < languageCount; ++l) {
     for (size_t i = 0; i < identifierCount; ++i) {
-      generator.texts[l].push_back({cells[l * identifierCount + i], 0});
+      tables.texts[l].push_back({cells[l * identifierCount + i], 0});
     }
   }
 
@@ -245,35 +246,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  const bool built = generator.buildIndexedMessagePool();
+  MessagePool pool;
+  const bool built = buildIndexedPool(tables, table, nullptr, {}, pool);
   if (allModelled) {
     fuzz::check(built == storable, "the pool's verdict does not follow the glyph table");
   }
   if (!built) {
-    fuzz::check(generator.messagePool.empty() && !generator.indexed,
-                "a failed pool changed the generator's pool");
+    fuzz::check(pool.units.empty() && pool.size == 0 && !pool.indexed,
+                "a failed pool changed the pool");
     return 0;
   }
-  const PoolBytes& pool = generator.messagePool;
-  fuzz::check(generator.indexed && pool.size() % 2 == 0, "an indexed pool of odd size");
-  auto unitAt = [&pool](uint64_t offset) {
-    return static_cast<uint16_t>(pool[offset] | (pool[offset + 1] << 8));
+  const PoolBytes& bytes = pool.units;
+  fuzz::check(pool.indexed && bytes.size() % 2 == 0 && pool.size == bytes.size(),
+              "an indexed pool of odd size, or not of its stated size");
+  auto unitAt = [&bytes](uint64_t offset) {
+    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
   };
   for (size_t l = 0; l < languageCount; ++l) {
     for (size_t i = 0; i < identifierCount; ++i) {
       const size_t k = l * identifierCount + i;
-      const uint64_t offset = generator.texts[l][i].offset;
+      const uint64_t offset = tables.texts[l][i].offset;
       if (l != 0 && cells[k].empty()) {
-        fuzz::check(offset == generator.texts[0][i].offset, "an empty text is not shared");
+        fuzz::check(offset == tables.texts[0][i].offset, "an empty text is not shared");
         continue;
       }
-      fuzz::check(offset % 2 == 0 && offset < pool.size(), "a text's offset is off the pool");
+      fuzz::check(offset % 2 == 0 && offset < bytes.size(), "a text's offset is off the pool");
       // The application reads the units without the texts: placeholder items come in runs
       // of at most six that a placeholder code ends, and no other reserved code occurs.
       std::vector<uint16_t> units;
       size_t items = 0;
       for (uint64_t at = offset;; at += 2) {
-        fuzz::check(at + 1 < pool.size(), "a text runs off the end of the pool");
+        fuzz::check(at + 1 < bytes.size(), "a text runs off the end of the pool");
         const uint16_t unit = unitAt(at);
         units.push_back(unit);
         const bool item = unit >= 0xE000 && unit <= 0xE5FF;

@@ -16,12 +16,12 @@
 
 #include <set>
 
-#include "outputs/binary/binary_generator.h"
 #include "fuzz_support.h"
 #include "output_set/output_set.h"
+#include "outputs/binary/binary_generator.h"
+#include "outputs/source/source_generator.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
-#include "outputs/source/source_generator.h"
 
 using namespace korvane;
 
@@ -34,13 +34,20 @@ constexpr char kSheet[] =
     "BYE,Bye,,\r\n"
     "QUOTE,\"say \"\"hi\"\"\nnow\",,\"\\ back\"\r\n";
 
+// Both generators hold the sheet as a run hands it to them.
 struct Generators {
   Generators() {
-    const std::filesystem::path sheet = fuzz::scratchDirectory() / "sheet.csv";
-    fuzz::writeFileOrDie(sheet, kSheet);
-    if (!binary.loadTables(sheet) || !source.table.load(sheet)) fuzz::fail("the fixed sheet");
+    Options options;
+    options.inputFile = fuzz::scratchDirectory() / "sheet.csv";
+    fuzz::writeFileOrDie(options.inputFile, kSheet);
+    OutputSet inputs;  // where the generators note what they read; nothing is written
+    if (!sheet.load(options.inputFile) || !binary.take(sheet, options, inputs) ||
+        !source.take(sheet, options, inputs)) {
+      fuzz::fail("the fixed sheet");
+    }
     fuzz::clearScratchDirectory();
   }
+  CsvTable sheet;  // the generators' names and texts are views of it
   BinaryGenerator binary;
   SourceGenerator source;
 };

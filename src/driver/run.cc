@@ -54,6 +54,8 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet,
   return outputs.commit();
 }
 
+}  // namespace
+
 // A run, stage by stage: the sheet is read into the one table every later stage reads, its
 // names checked (its texts too, beside the outputs, unless the run stops or only checks),
 // what the output's files need built, the files written into the output set, and the set
@@ -75,7 +77,6 @@ bool generateAll(const Options& options) {
   return succeeded;
 }
 
-}  // namespace
 
 int runTool(const std::vector<std::string>& arguments) {
   keepRunningWhenOutputCloses();

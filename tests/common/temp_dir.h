@@ -9,7 +9,22 @@
 #include <string>
 #include <string_view>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace korvane::testing_files {
+
+// Runs of the tests side by side (two build trees, say) must not share a directory.
+inline long processId() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
 
 class TempDir {
  public:
@@ -17,8 +32,8 @@ class TempDir {
     static std::atomic<int> counter{0};
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           ("korvane_binary_" + std::string(info ? info->name() : "test") + "_" +
-            std::to_string(counter++));
+           ("korvane_binary_" + std::to_string(processId()) + "_" +
+            std::string(info ? info->name() : "test") + "_" + std::to_string(counter++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }

@@ -1,6 +1,6 @@
 // A binary message file written back as a sheet converts into the same file again, and the
 // library reads every text of it as the sheet holds it. Random sheets run through the tool's
-// own generator in process; the executables' round trip is tested end to end.
+// own conversion in process; the executables' round trip is tested end to end.
 #include "inspect/sheet_writer.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "common/temp_dir.h"
-#include "outputs/binary/binary_generator.h"
+#include "driver/run.h"
+#include "korvane/message_file.h"
+#include "outputs/binary/font_metrics.h"
 #include "outputs/binary/indexed_pool.h"
 #include "text/decode.h"
-#include "korvane/message_file.h"
 
 namespace korvane {
 namespace {
@@ -240,12 +241,13 @@ bool convert(const TempDir& dir, const std::string& sheet, const std::string& pr
   options.outputDirectory = dir.dir();
   options.prefix = prefix;
   options.hashSeed = seed;
-  if (withFont) options.metricsFile = dir.dir() / "font.bin";
-  BinaryGenerator generator;
-  OutputSet outputs;
+  if (withFont) {
+    options.metricsFile = dir.dir() / "font.bin";
+    options.output = OutputKind::Indexed;
+  }
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
-  const bool converted = generator.generate(options, outputs) && outputs.commit();
+  const bool converted = generateAll(options);
   ::testing::internal::GetCapturedStdout();
   // The random names and texts draw warnings (the checks', a header without languages),
   // never an error.
@@ -304,12 +306,12 @@ void roundTrip(uint32_t iteration, bool indexed) {
   HashNames languages;
   ASSERT_TRUE(identifiers.load(dir.dir() / "first_id_hash.inc", file.seed())) << context;
   ASSERT_TRUE(languages.load(dir.dir() / "first_lang_hash.inc", file.seed())) << context;
-  BinaryGenerator fontReader;
+  FontMetrics metrics;
   GlyphTable font;
   SheetSources sources{&identifiers, &languages, nullptr};
   if (indexed) {
-    ASSERT_TRUE(fontReader.readFontMetrics(dir.dir() / "font.bin"));
-    font = fontReader.glyphTable();
+    ASSERT_TRUE(readFontMetrics(dir.dir() / "font.bin", metrics));
+    font = metrics.table();
     uint16_t glyph = 0;
     ASSERT_FALSE(findUnshownGlyph(file, font, glyph)) << context << glyph;
     sources.font = &font;

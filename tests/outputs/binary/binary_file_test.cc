@@ -1,10 +1,13 @@
+#include "outputs/binary/binary_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "outputs/binary/binary_generator.h"
 #include "common/temp_dir.h"
+#include "outputs/binary/message_pool.h"
+#include "outputs/binary/name_tables.h"
 
 namespace korvane {
 namespace {
@@ -17,40 +20,56 @@ const unsigned char kExample[] = {0x3E, 0xC2, 0xF6, 0xA3, 0xBD, 0xAC, 0x68, 0x5A
                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
                                   0x48, 0x69, 0x00, 0xFB, 0x12, 0x9D, 0x6D};
 
-BinaryGenerator example() {
-  BinaryGenerator generator;
-  generator.languages = {{"en", 0xCD8AF8FD, 1}};
-  generator.identifiers = {{"HELLO", 0x5B4B101E, 1}};
-  generator.texts = {{MessageText("Hi")}};
-  return generator;
+// What the file is made of, held together.
+struct Parts {
+  NameTables tables;
+  PoolOffsets offsets;
+  MessagePool pool;
+
+  BinaryImage image() const { return {tables, offsets, pool}; }
+};
+
+// The example's tables, without pools.
+Parts example() {
+  Parts parts;
+  parts.tables.languages = {{"en", 0xCD8AF8FD, 1}};
+  parts.tables.identifiers = {{"HELLO", 0x5B4B101E, 1}};
+  parts.tables.texts = {{MessageText("Hi")}};
+  return parts;
+}
+
+// The example with its pools built, as a run builds them for a plain pool.
+Parts built() {
+  Parts parts = example();
+  EXPECT_TRUE(layOutPlainPool(parts.tables.texts, parts.pool));
+  parts.offsets = buildOffsetPool(parts.tables);
+  return parts;
 }
 
 // Writes the file as a run does: an output put in place once written.
-bool writeAndCommit(BinaryGenerator& generator, const std::filesystem::path& path) {
+bool writeAndCommit(const Parts& parts, const std::filesystem::path& path) {
   OutputSet outputs;
-  return generator.writeBinaryFile(outputs, path) && outputs.commit();
+  return writeBinaryFile(outputs, path, parts.image()) && outputs.commit();
 }
 
 TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   TempDir dir;
   const std::string expected(reinterpret_cast<const char*>(kExample), sizeof kExample);
 
-  // As generate does it: the plain pool is written from the texts.
-  BinaryGenerator built = example();
-  ASSERT_TRUE(built.buildMessagePool());
-  ASSERT_TRUE(built.buildOffsetPool());
-  ASSERT_TRUE(writeAndCommit(built, dir.dir() / "built.bin"));
+  // As a run does it: the plain pool is written from the texts.
+  const Parts plain = built();
+  ASSERT_TRUE(writeAndCommit(plain, dir.dir() / "built.bin"));
   EXPECT_EQ(dir.read("built.bin"), expected);
   // Written twice from the same tables, the file is the same.
-  ASSERT_TRUE(writeAndCommit(built, dir.dir() / "again.bin"));
+  ASSERT_TRUE(writeAndCommit(plain, dir.dir() / "again.bin"));
   EXPECT_EQ(dir.read("again.bin"), expected);
 
   // A pool held as bytes of its own is written as it stands (the indexed flag aside).
-  BinaryGenerator held = example();
-  held.messagePool = {'H', 'i', 0};
-  held.messagePoolSize = 3;
-  held.indexed = true;
-  held.offsetPool = {0};
+  Parts held = example();
+  held.pool.units = {'H', 'i', 0};
+  held.pool.size = 3;
+  held.pool.indexed = true;
+  held.offsets = {0};
   ASSERT_TRUE(writeAndCommit(held, dir.dir() / "held.bin"));
   std::string indexedImage = expected;
   indexedImage[20] = 1;
@@ -61,26 +80,29 @@ TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
   TempDir dir;
   struct Case {
     const char* what;
-    void (*spoil)(BinaryGenerator&);
+    void (*spoil)(Parts&);
   };
   const Case cases[] = {
-      {"offset pool of another size", [](BinaryGenerator& g) { g.offsetPool.push_back(0); }},
+      {"offset pool of another size", [](Parts& p) { p.offsets.push_back(0); }},
       {"indexed pool of another size",
-       [](BinaryGenerator& g) {
-         g.indexed = true;
-         g.messagePool = {1, 2};
+       [](Parts& p) {
+         p.pool.indexed = true;
+         p.pool.units = {1, 2};
        }},
       // The texts a plain pool is written from are gone.
-      {"released sheet", [](BinaryGenerator& g) { g.releaseSheet(); }},
+      {"released sheet",
+       [](Parts& p) {
+         for (TextColumn& language : p.tables.texts) {
+           for (MessageText& text : language) text = MessageText({}, text.offset);
+         }
+       }},
   };
   for (const Case& c : cases) {
-    BinaryGenerator generator = example();
-    ASSERT_TRUE(generator.buildMessagePool());
-    ASSERT_TRUE(generator.buildOffsetPool());
-    c.spoil(generator);
+    Parts parts = built();
+    c.spoil(parts);
     ::testing::internal::CaptureStderr();
     OutputSet outputs;
-    EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir() / "msg.bin")) << c.what;
+    EXPECT_FALSE(writeBinaryFile(outputs, dir.dir() / "msg.bin", parts.image())) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Output buffer overflow detected.\n")
         << c.what;
     EXPECT_FALSE(std::filesystem::exists(dir.dir() / "msg.bin")) << c.what;
@@ -89,13 +111,11 @@ TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
 
 TEST(WriteBinaryFileTest, UncreatableFileFailsWithoutAMessage) {
   TempDir dir;
-  BinaryGenerator generator = example();
-  ASSERT_TRUE(generator.buildMessagePool());
-  ASSERT_TRUE(generator.buildOffsetPool());
+  const Parts parts = built();
   ::testing::internal::CaptureStderr();
   OutputSet outputs;
-  EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir() / "missing" / "msg.bin"));
-  EXPECT_FALSE(generator.writeBinaryFile(outputs, dir.dir()));
+  EXPECT_FALSE(writeBinaryFile(outputs, dir.dir() / "missing" / "msg.bin", parts.image()));
+  EXPECT_FALSE(writeBinaryFile(outputs, dir.dir(), parts.image()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

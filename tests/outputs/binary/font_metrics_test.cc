@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
 #include "common/temp_dir.h"
 
 namespace korvane {
@@ -23,36 +22,37 @@ GlyphTable tableOf(const std::vector<GlyphMetrics>& glyphs, uint64_t count) {
   return {glyphs.data(), glyphs.size(), count};
 }
 
-TEST(FindGlyphTest, SmallTables) {
+TEST(FindGlyphPositionTest, SmallTables) {
   struct Case {
     const char* what;
     std::vector<uint32_t> codePoints;
     uint64_t count;  // declared; positions past the records read as code point 0
     uint32_t codePoint;
-    uint16_t glyph;
+    uint64_t position;
   };
+  constexpr uint64_t kNone = kNoGlyphPosition;
   const Case cases[] = {
       {"ascending: space", {0x20, 0x41, 0x3042}, 3, 0x20, 0},
       {"ascending: A", {0x20, 0x41, 0x3042}, 3, 0x41, 1},
       {"ascending: hiragana a", {0x20, 0x41, 0x3042}, 3, 0x3042, 2},
-      {"ascending: absent", {0x20, 0x41, 0x3042}, 3, 0x42, NotFound},
-      {"ascending: above all", {0x20, 0x41, 0x3042}, 3, 0x10FFFF, NotFound},
+      {"ascending: absent", {0x20, 0x41, 0x3042}, 3, 0x42, kNone},
+      {"ascending: above all", {0x20, 0x41, 0x3042}, 3, 0x10FFFF, kNone},
       {"descending: the middle is met", {0x3042, 0x41, 0x20}, 3, 0x41, 1},
-      {"descending: the first is missed", {0x3042, 0x41, 0x20}, 3, 0x3042, NotFound},
-      {"descending: the last is missed", {0x3042, 0x41, 0x20}, 3, 0x20, NotFound},
-      {"empty table", {}, 0, 0x41, NotFound},
-      {"empty table, code point 0", {}, 0, 0, NotFound},
+      {"descending: the first is missed", {0x3042, 0x41, 0x20}, 3, 0x3042, kNone},
+      {"descending: the last is missed", {0x3042, 0x41, 0x20}, 3, 0x20, kNone},
+      {"empty table", {}, 0, 0x41, kNone},
+      {"empty table, code point 0", {}, 0, 0, kNone},
       {"count 3, two records: A still found", {0x20, 0x41}, 3, 0x41, 1},
-      {"count 3, two records: the zero record breaks the order", {0x20, 0x41}, 3, 0, NotFound},
-      {"count 10, two records: the zeros hide A", {0x20, 0x41}, 10, 0x41, NotFound},
+      {"count 3, two records: the zero record breaks the order", {0x20, 0x41}, 3, 0, kNone},
+      {"count 10, two records: the zeros hide A", {0x20, 0x41}, 10, 0x41, kNone},
   };
   for (const Case& c : cases) {
     const std::vector<GlyphMetrics> glyphs = records(c.codePoints);
-    EXPECT_EQ(findGlyph(tableOf(glyphs, c.count), c.codePoint), c.glyph) << c.what;
+    EXPECT_EQ(findGlyphPosition(tableOf(glyphs, c.count), c.codePoint), c.position) << c.what;
   }
 }
 
-TEST(FindGlyphTest, FullPositionsBeyondSixteenBits) {
+TEST(FindGlyphPositionTest, FullPositionsBeyondSixteenBits) {
   std::vector<uint32_t> codePoints(70001);
   for (uint32_t i = 0; i < codePoints.size(); ++i) codePoints[i] = 0x100 + i;
   const std::vector<GlyphMetrics> glyphs = records(codePoints);
@@ -60,26 +60,16 @@ TEST(FindGlyphTest, FullPositionsBeyondSixteenBits) {
   struct Case {
     uint32_t position;
     bool storable;
-    uint16_t glyph;
   };
   const Case cases[] = {
-      {0, true, 0},
-      {0xDFFF, true, 0xDFFF},
-      {0xE000, false, 0xE000},
-      {0xE5FF, false, 0xE5FF},
-      {0xE600, true, 0xE600},
-      {0xFFEF, true, 0xFFEF},
-      {0xFFF0, false, 0xFFF0},
-      {0xFFFD, false, 0xFFFD},
-      {0xFFFE, false, NotFound},
-      {0xFFFF, false, NotFound},
-      {70000, false, NotFound},
+      {0, true},       {0xDFFF, true},  {0xE000, false}, {0xE5FF, false},
+      {0xE600, true},  {0xFFEF, true},  {0xFFF0, false}, {0xFFFD, false},
+      {0xFFFE, false}, {0xFFFF, false}, {70000, false},
   };
   for (const Case& c : cases) {
     const uint64_t position = findGlyphPosition(table, 0x100 + c.position);
     EXPECT_EQ(position, c.position);
     EXPECT_EQ(isStorableGlyphPosition(position), c.storable) << c.position;
-    EXPECT_EQ(findGlyph(table, 0x100 + c.position), c.glyph) << c.position;
   }
   EXPECT_EQ(findGlyphPosition(table, 0x41), kNoGlyphPosition);
 }
@@ -101,35 +91,35 @@ std::string record(uint32_t codePoint, char fill) {
 
 TEST(ReadFontMetricsTest, RecordsAndDeclaredCount) {
   TempDir dir;
-  BinaryGenerator generator;
+  FontMetrics font;
   // Four declared, two present and a third cut off after its code point; extra bytes of
   // the cut record stay zero.
   const auto path = dir.write("font.bin", header(kFontMetricsMagic, 0, 4) + record(0x20, 'a') +
                                               record(0x41, 'b') + le32(0x3042) + "xy");
-  ASSERT_TRUE(generator.readFontMetrics(path));
-  EXPECT_EQ(generator.metricsHeader.glyphCount, 4u);
-  EXPECT_EQ(generator.metricsHeader.reserved[0], 0xA0);
-  EXPECT_EQ(generator.metricsHeader.reserved[19], 0xB3);
-  ASSERT_EQ(generator.glyphs.size(), 3u);
-  EXPECT_EQ(generator.glyphs[1].codePoint, 0x41u);
-  EXPECT_EQ(generator.glyphs[1].metrics[39], 'b');
-  EXPECT_EQ(generator.glyphs[2].codePoint, 0x3042u);
-  EXPECT_EQ(generator.glyphs[2].metrics[0], 'x');
-  EXPECT_EQ(generator.glyphs[2].metrics[2], 0);
-  const GlyphTable table = generator.glyphTable();
+  ASSERT_TRUE(readFontMetrics(path, font));
+  EXPECT_EQ(font.header.glyphCount, 4u);
+  EXPECT_EQ(font.header.reserved[0], 0xA0);
+  EXPECT_EQ(font.header.reserved[19], 0xB3);
+  ASSERT_EQ(font.glyphs.size(), 3u);
+  EXPECT_EQ(font.glyphs[1].codePoint, 0x41u);
+  EXPECT_EQ(font.glyphs[1].metrics[39], 'b');
+  EXPECT_EQ(font.glyphs[2].codePoint, 0x3042u);
+  EXPECT_EQ(font.glyphs[2].metrics[0], 'x');
+  EXPECT_EQ(font.glyphs[2].metrics[2], 0);
+  const GlyphTable table = font.table();
   EXPECT_EQ(table.count, 4u);
-  EXPECT_EQ(findGlyph(table, 0x41), 1);
-  EXPECT_EQ(findGlyph(table, 0x3042), 2);
+  EXPECT_EQ(findGlyphPosition(table, 0x41), 1u);
+  EXPECT_EQ(findGlyphPosition(table, 0x3042), 2u);
 }
 
 TEST(ReadFontMetricsTest, HugeDeclaredCountCostsNothing) {
   TempDir dir;
-  BinaryGenerator generator;
+  FontMetrics font;
   const auto path = dir.write(
       "font.bin", header(kFontMetricsMagic, 0, 0xFFFFFFFF) + record(0x41, 0) + "trailing bytes");
-  ASSERT_TRUE(generator.readFontMetrics(path));
-  EXPECT_EQ(generator.glyphs.size(), 2u);  // the record and the cut-off trailing bytes
-  EXPECT_EQ(findGlyph(generator.glyphTable(), 0x41), NotFound);
+  ASSERT_TRUE(readFontMetrics(path, font));
+  EXPECT_EQ(font.glyphs.size(), 2u);  // the record and the cut-off trailing bytes
+  EXPECT_EQ(findGlyphPosition(font.table(), 0x41), kNoGlyphPosition);
 }
 
 TEST(ReadFontMetricsTest, Refusals) {
@@ -148,28 +138,28 @@ TEST(ReadFontMetricsTest, Refusals) {
        "Error: An unsupported revision of the metrics file has been specified: " + shown + "\n"},
   };
   for (const Case& c : cases) {
-    BinaryGenerator generator;
-    generator.glyphs = records({7});
+    FontMetrics font;
+    font.glyphs = records({7});
     const auto path = dir.write("font.bin", c.bytes);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(generator.readFontMetrics(path)) << c.what;
+    EXPECT_FALSE(readFontMetrics(path, font)) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.what;
-    ASSERT_EQ(generator.glyphs.size(), 1u) << c.what;
-    EXPECT_EQ(generator.glyphs[0].codePoint, 7u) << c.what;
+    ASSERT_EQ(font.glyphs.size(), 1u) << c.what;
+    EXPECT_EQ(font.glyphs[0].codePoint, 7u) << c.what;
   }
-  BinaryGenerator missing;
+  FontMetrics missing;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(missing.readFontMetrics(dir.dir() / "none.bin"));
+  EXPECT_FALSE(readFontMetrics(dir.dir() / "none.bin", missing));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(ReadFontMetricsTest, TwelveByteFileIsAnEmptyTable) {
   TempDir dir;
-  BinaryGenerator generator;
-  ASSERT_TRUE(generator.readFontMetrics(
-      dir.write("font.bin", le32(kFontMetricsMagic) + le32(0) + le32(0))));
-  EXPECT_TRUE(generator.glyphs.empty());
-  EXPECT_EQ(findGlyph(generator.glyphTable(), 0x20), NotFound);
+  FontMetrics font;
+  ASSERT_TRUE(
+      readFontMetrics(dir.write("font.bin", le32(kFontMetricsMagic) + le32(0) + le32(0)), font));
+  EXPECT_TRUE(font.glyphs.empty());
+  EXPECT_EQ(findGlyphPosition(font.table(), 0x20), kNoGlyphPosition);
 }
 
 }  // namespace

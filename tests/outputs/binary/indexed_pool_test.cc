@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
+#include "outputs/binary/font_metrics.h"
+#include "outputs/binary/message_pool.h"
 #include "text/format.h"
 
 namespace korvane {
@@ -43,20 +44,33 @@ TEST(EncodePlaceholderTest, ItemsInTheirOrder) {
 // is its position here.
 const std::vector<uint32_t> kCharacters = {' ', '!', 'a', 'b', 'c', '{', '}', 0x3042};
 
-BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts,
-                          const std::vector<uint32_t>& characters = kCharacters) {
-  BinaryGenerator generator;
-  for (uint32_t c : characters) generator.glyphs.push_back({c, {}});
-  generator.metricsHeader.glyphCount = static_cast<uint32_t>(characters.size());
+// A font, the tables of the texts to encode with it, and the pool they give.
+struct Indexed {
+  FontMetrics font;
+  NameTables tables;
+  MessagePool pool;
+
+  // Builds the pool as a run does, without a sheet to place the characters it refuses.
+  bool build() { return buildIndexedPool(tables, font.table(), nullptr, {}, pool); }
+};
+
+// Tables that hold `texts[language][identifier]` (views of the caller's strings), with a
+// font of `characters`.
+Indexed withTexts(const std::vector<std::vector<std::string_view>>& texts,
+                  const std::vector<uint32_t>& characters = kCharacters) {
+  Indexed indexed;
+  for (uint32_t c : characters) indexed.font.glyphs.push_back({c, {}});
+  indexed.font.header.glyphCount = static_cast<uint32_t>(characters.size());
+  NameTables& tables = indexed.tables;
   for (size_t l = 0; l < texts.size(); ++l) {
-    generator.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
-    generator.texts.emplace_back();
-    for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
+    tables.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
+    tables.texts.emplace_back();
+    for (std::string_view text : texts[l]) tables.texts.back().push_back({text, 0});
   }
   for (size_t i = 0; !texts.empty() && i < texts[0].size(); ++i) {
-    generator.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
+    tables.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
   }
-  return generator;
+  return indexed;
 }
 
 std::vector<uint16_t> units(const PoolBytes& pool) {
@@ -103,56 +117,55 @@ TEST(IndexedPoolTest, TextEncodings) {
       {"only breaks and placeholders", "\r\n{}", {kBreak, kBreak, kHolder, kEnd}},
   };
   for (const Case& c : cases) {
-    BinaryGenerator generator = withTexts({{c.text}});
+    Indexed encoding = withTexts({{c.text}});
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(generator.buildIndexedMessagePool()) << c.what;
+    EXPECT_TRUE(encoding.build()) << c.what;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
-    EXPECT_TRUE(generator.indexed) << c.what;
-    EXPECT_EQ(units(generator.messagePool), c.units) << c.what;
-    EXPECT_EQ(generator.messagePool.size() % 2, 0u) << c.what;
+    EXPECT_TRUE(encoding.pool.indexed) << c.what;
+    EXPECT_EQ(units(encoding.pool.units), c.units) << c.what;
+    EXPECT_EQ(encoding.pool.units.size() % 2, 0u) << c.what;
   }
 }
 
 TEST(IndexedPoolTest, PlaceholderQueueBelongsToOneText) {
   // Decoding stops at a NUL, so the first text leaves its placeholder queued; the second
   // text's SUB must not take it.
-  BinaryGenerator generator = withTexts({{std::string_view("a\0{0}", 5), "\x1A"}});
-  ASSERT_TRUE(generator.buildIndexedMessagePool());
-  EXPECT_EQ(units(generator.messagePool), (std::vector<uint16_t>{kA, kEnd, kEnd}));
+  Indexed encoding = withTexts({{std::string_view("a\0{0}", 5), "\x1A"}});
+  ASSERT_TRUE(encoding.build());
+  EXPECT_EQ(units(encoding.pool.units), (std::vector<uint16_t>{kA, kEnd, kEnd}));
 }
 
 TEST(IndexedPoolTest, SharingAndOffsets) {
-  BinaryGenerator generator = withTexts({{"ab", ""}, {"", "c"}, {"a", ""}});
-  ASSERT_TRUE(generator.buildIndexedMessagePool());
-  EXPECT_EQ(units(generator.messagePool),
+  Indexed encoding = withTexts({{"ab", ""}, {"", "c"}, {"a", ""}});
+  ASSERT_TRUE(encoding.build());
+  EXPECT_EQ(units(encoding.pool.units),
             (std::vector<uint16_t>{kA, kB, kEnd, kEnd, kC, kEnd, kA, kEnd}));
-  ASSERT_TRUE(generator.buildOffsetPool());
   // Byte offsets: language 0 at 0 and 6, language 1 shares 0 then 8, language 2 at 12
   // then shares 6.
-  EXPECT_EQ(generator.offsetPool, (PoolOffsets{0, 0, 12, 6, 8, 6}));
+  EXPECT_EQ(buildOffsetPool(encoding.tables), (PoolOffsets{0, 0, 12, 6, 8, 6}));
 }
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
-  BinaryGenerator generator = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
-  generator.messagePool = {9, 0};
+  Indexed encoding = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
+  encoding.pool.units = {9, 0};
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(generator.buildIndexedMessagePool());
+  EXPECT_FALSE(encoding.build());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Error: Unregistered character detected.: x (U+0078)\n"
             "Error: Unregistered character detected.: x (U+0078)\n"
             "Error: Unregistered character detected.: \xE3\x81\x84 (U+3044)\n");
-  EXPECT_FALSE(generator.indexed);
-  EXPECT_EQ(units(generator.messagePool), (std::vector<uint16_t>{9}));
+  EXPECT_FALSE(encoding.pool.indexed);
+  EXPECT_EQ(units(encoding.pool.units), (std::vector<uint16_t>{9}));
 }
 
 TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {
-  BinaryGenerator ok = withTexts({{"", "\n{}"}}, {});
-  ASSERT_TRUE(ok.buildIndexedMessagePool());
-  EXPECT_EQ(units(ok.messagePool), (std::vector<uint16_t>{kEnd, kBreak, kHolder, kEnd}));
+  Indexed ok = withTexts({{"", "\n{}"}}, {});
+  ASSERT_TRUE(ok.build());
+  EXPECT_EQ(units(ok.pool.units), (std::vector<uint16_t>{kEnd, kBreak, kHolder, kEnd}));
 
-  BinaryGenerator failing = withTexts({{"a"}}, {});
+  Indexed failing = withTexts({{"a"}}, {});
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(failing.buildIndexedMessagePool());
+  EXPECT_FALSE(failing.build());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Error: Unregistered character detected.: a (U+0061)\n");
 }
@@ -162,16 +175,16 @@ TEST(IndexedPoolTest, EmptyGlyphTableStillEncodesBreaksAndPlaceholders) {
 TEST(IndexedPoolTest, RecordsOutOfOrderAnswerAsTheSearchDoes) {
   for (const size_t padding : {size_t{0}, size_t{70000}}) {
     const std::string many(padding, 'b');
-    BinaryGenerator found = withTexts({{"b", many}}, {'c', 'b', 'a'});
-    ASSERT_TRUE(found.buildIndexedMessagePool()) << padding;
+    Indexed found = withTexts({{"b", many}}, {'c', 'b', 'a'});
+    ASSERT_TRUE(found.build()) << padding;
     std::vector<uint16_t> expected = {1, kEnd};
     expected.insert(expected.end(), padding, 1);
     expected.push_back(kEnd);
-    EXPECT_EQ(units(found.messagePool), expected) << padding;
+    EXPECT_EQ(units(found.pool.units), expected) << padding;
 
-    BinaryGenerator missed = withTexts({{"ab", many, "c"}}, {'c', 'b', 'a'});
+    Indexed missed = withTexts({{"ab", many, "c"}}, {'c', 'b', 'a'});
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(missed.buildIndexedMessagePool()) << padding;
+    EXPECT_FALSE(missed.build()) << padding;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Error: Unregistered character detected.: a (U+0061)\n"
               "Error: Unregistered character detected.: c (U+0063)\n")
@@ -216,26 +229,26 @@ TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
         expectedOffsets.push_back(2 * expectedUnits.size());
         auto [it, added] = alone.try_emplace(texts[l][i]);
         if (added) {
-          BinaryGenerator one = withTexts({{texts[l][i]}});
+          Indexed one = withTexts({{texts[l][i]}});
           ::testing::internal::CaptureStderr();
-          if (one.buildIndexedMessagePool()) it->second.first = units(one.messagePool);
+          if (one.build()) it->second.first = units(one.pool.units);
           it->second.second = ::testing::internal::GetCapturedStderr();
         }
         expectedUnits.insert(expectedUnits.end(), it->second.first.begin(), it->second.first.end());
         expectedErr += it->second.second;
       }
     }
-    BinaryGenerator generator = withTexts(texts);
+    Indexed encoding = withTexts(texts);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(generator.buildIndexedMessagePool(), !failing);
+    EXPECT_EQ(encoding.build(), !failing);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedErr);
     if (failing) {
       EXPECT_NE(expectedErr, "");
       continue;
     }
-    EXPECT_EQ(units(generator.messagePool), expectedUnits);
+    EXPECT_EQ(units(encoding.pool.units), expectedUnits);
     std::vector<uint64_t> offsets;
-    for (const auto& language : generator.texts) {
+    for (const auto& language : encoding.tables.texts) {
       for (const MessageText& text : language) offsets.push_back(text.offset);
     }
     EXPECT_EQ(offsets, expectedOffsets);
@@ -255,9 +268,9 @@ TEST(IndexedPoolTest, PiecesThatCloseUpSideBySideKeepTheirPlaces) {
     texts.push_back(variants[pick]);
     expected.insert(expected.end(), variantUnits[pick].begin(), variantUnits[pick].end());
   }
-  BinaryGenerator generator = withTexts({texts});
-  ASSERT_TRUE(generator.buildIndexedMessagePool());
-  EXPECT_TRUE(units(generator.messagePool) == expected);
+  Indexed encoding = withTexts({texts});
+  ASSERT_TRUE(encoding.build());
+  EXPECT_TRUE(units(encoding.pool.units) == expected);
 }
 
 TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {
@@ -284,18 +297,18 @@ TEST(IndexedPoolTest, PositionsThatCollideWithCodesAreRefused) {
   }
   EXPECT_EQ(storable, (std::vector<uint16_t>{0x0, 0xDFFF, 0xE600, 0xFFEF}));
 
-  BinaryGenerator generator = withTexts({{text}}, characters);
+  Indexed encoding = withTexts({{text}}, characters);
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(generator.buildIndexedMessagePool());
+  EXPECT_FALSE(encoding.build());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), expectedErr);
 
   // Without the refused characters the same font encodes.
   std::string good;
   for (uint32_t position : {0x0u, 0xDFFFu, 0xE600u, 0xFFEFu}) appendUtf8(good, 0x4E00 + position);
-  BinaryGenerator fine = withTexts({{good}}, characters);
-  ASSERT_TRUE(fine.buildIndexedMessagePool());
+  Indexed fine = withTexts({{good}}, characters);
+  ASSERT_TRUE(fine.build());
   storable.push_back(kEnd);
-  EXPECT_EQ(units(fine.messagePool), storable);
+  EXPECT_EQ(units(fine.pool.units), storable);
 }
 
 }  // namespace

@@ -1,29 +1,30 @@
+#include "outputs/binary/message_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "outputs/binary/binary_generator.h"
-#include "platform/file.h"
 #include "common/temp_dir.h"
+#include "platform/file.h"
 
 namespace korvane {
 namespace {
 
-// A generator whose tables hold `texts[language][identifier]` (views of the literals); the
-// names, which no pool reads, are all alike.
-BinaryGenerator withTexts(const std::vector<std::vector<std::string_view>>& texts) {
-  BinaryGenerator generator;
+// Tables that hold `texts[language][identifier]` (views of the literals); the names, which
+// no pool reads, are all alike.
+NameTables withTexts(const std::vector<std::vector<std::string_view>>& texts) {
+  NameTables tables;
   for (size_t l = 0; l < texts.size(); ++l) {
-    generator.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
-    generator.texts.emplace_back();
-    for (std::string_view text : texts[l]) generator.texts.back().push_back({text, 0});
+    tables.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
+    tables.texts.emplace_back();
+    for (std::string_view text : texts[l]) tables.texts.back().push_back({text, 0});
   }
   const size_t identifierCount = texts.empty() ? 0 : texts[0].size();
   for (size_t i = 0; i < identifierCount; ++i) {
-    generator.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
+    tables.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
   }
-  return generator;
+  return tables;
 }
 
 std::vector<uint8_t> bytes(std::string_view text) {
@@ -31,19 +32,19 @@ std::vector<uint8_t> bytes(std::string_view text) {
 }
 
 // The pool's bytes as the binary file receives them.
-std::vector<uint8_t> poolBytes(const BinaryGenerator& generator) {
+std::vector<uint8_t> poolBytes(const MessagePool& pool, const NameTables& tables) {
   testing_files::TempDir dir;
   File out;
   EXPECT_TRUE(openFile(out, dir.dir() / "pool", "wb"));
-  EXPECT_TRUE(generator.writeMessagePool(out));
+  EXPECT_TRUE(writeMessagePool(out, pool, tables.texts));
   EXPECT_TRUE(out.close());
   const std::string written = dir.read("pool");
   return std::vector<uint8_t>(written.begin(), written.end());
 }
 
-std::vector<uint64_t> offsets(const BinaryGenerator& generator) {
+std::vector<uint64_t> offsets(const NameTables& tables) {
   std::vector<uint64_t> result;
-  for (const auto& language : generator.texts) {
+  for (const auto& language : tables.texts) {
     for (const MessageText& text : language) result.push_back(text.offset);
   }
   return result;
@@ -79,15 +80,16 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
       {"no languages", {}, "", {}, {}},
   };
   for (const Case& c : cases) {
-    BinaryGenerator generator = withTexts(c.texts);
-    generator.indexed = true;
-    ASSERT_TRUE(generator.buildMessagePool()) << c.what;
-    ASSERT_TRUE(generator.buildOffsetPool()) << c.what;
-    EXPECT_EQ(poolBytes(generator), bytes(c.pool)) << c.what;
-    EXPECT_EQ(generator.messagePoolSize, c.pool.size()) << c.what;
-    EXPECT_FALSE(generator.indexed) << c.what;
-    EXPECT_EQ(offsets(generator), c.offsets) << c.what;
-    EXPECT_EQ(generator.offsetPool, c.offsetPool) << c.what;
+    NameTables tables = withTexts(c.texts);
+    MessagePool pool;
+    pool.indexed = true;
+    ASSERT_TRUE(layOutPlainPool(tables.texts, pool)) << c.what;
+    const PoolOffsets offsetPool = buildOffsetPool(tables);
+    EXPECT_EQ(poolBytes(pool, tables), bytes(c.pool)) << c.what;
+    EXPECT_EQ(pool.size, c.pool.size()) << c.what;
+    EXPECT_FALSE(pool.indexed) << c.what;
+    EXPECT_EQ(offsets(tables), c.offsets) << c.what;
+    EXPECT_EQ(offsetPool, c.offsetPool) << c.what;
   }
 }
 
@@ -105,10 +107,11 @@ TEST(MessagePoolTest, ManyPiecesComeOutInOrder) {
         if (l == 0 || !word.empty()) expected.append(word).push_back('\0');
       }
     }
-    BinaryGenerator generator = withTexts(texts);
-    ASSERT_TRUE(generator.buildMessagePool());
-    EXPECT_EQ(generator.messagePoolSize, expected.size());
-    EXPECT_EQ(poolBytes(generator), bytes(expected)) << languages << " languages";
+    NameTables tables = withTexts(texts);
+    MessagePool pool;
+    ASSERT_TRUE(layOutPlainPool(tables.texts, pool));
+    EXPECT_EQ(pool.size, expected.size());
+    EXPECT_EQ(poolBytes(pool, tables), bytes(expected)) << languages << " languages";
   }
 }
 
@@ -116,14 +119,15 @@ TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   // Only the sizes are read before the pool is refused, so the views need no real bytes.
   static const char byte = 'x';
   const std::string_view huge(&byte, 0x7FFFFFFFu);
-  BinaryGenerator generator = withTexts({{huge, huge, ""}});
-  generator.messagePool = {7, 0};
-  generator.messagePoolSize = 2;
-  generator.indexed = true;
-  EXPECT_FALSE(generator.buildMessagePool());
-  EXPECT_EQ(generator.messagePool, (PoolBytes{7, 0}));
-  EXPECT_EQ(generator.messagePoolSize, 2u);
-  EXPECT_TRUE(generator.indexed);
+  NameTables tables = withTexts({{huge, huge, ""}});
+  MessagePool pool;
+  pool.units = {7, 0};
+  pool.size = 2;
+  pool.indexed = true;
+  EXPECT_FALSE(layOutPlainPool(tables.texts, pool));
+  EXPECT_EQ(pool.units, (PoolBytes{7, 0}));
+  EXPECT_EQ(pool.size, 2u);
+  EXPECT_TRUE(pool.indexed);
 }
 
 }  // namespace
