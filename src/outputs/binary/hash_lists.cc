@@ -1,10 +1,10 @@
 // The hash list include files, formatted in pieces side by side and written in order.
 
+#include "outputs/binary/hash_lists.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "outputs/binary/hash_lists.h"
 
 #include "platform/file.h"
 #include "platform/platform.h"

@@ -29,6 +29,8 @@
 
 namespace korvane {
 
+namespace {
+
 // A character that could not be stored, where it stands.
 struct Unstorable {
   int message;  // the message that reports it
@@ -36,8 +38,6 @@ struct Unstorable {
   CellIndex cell;
   size_t identifier;  // its entry in the identifier table
 };
-
-namespace {
 
 constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 

@@ -1,11 +1,11 @@
 // The language table, the identifier table sorted by hash and the text matrix, built from
 // the sheet in one pass over its rows.
 
+#include "outputs/binary/name_tables.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
-
-#include "outputs/binary/name_tables.h"
 
 #include "checks/sheet_checks.h"
 #include "console/messages.h"
