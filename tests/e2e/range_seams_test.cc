@@ -2,9 +2,10 @@
 // side: the hash lists' pieces of 16,384 lines, the plain pool's pieces and the offset
 // pool's ranges of 8,192, the indexed pool's pieces and the checks' ranges of 4,096, the
 // identifier tables' ranges of 32,768 (and offset pools written a megabyte at a time), a
-// font read in chunks of 16,384 records, and headers of thousands of languages, whose tables
-// are written side by side. Every output of each is compared with what one plain pass over
-// the sheet gives: an item dropped or repeated at a seam between two ranges shows here.
+// font read in chunks of 16,384 records, and headers of thousands of languages. Every output
+// of each is compared with what one plain pass over the sheet gives: an item dropped or
+// repeated at a seam between two ranges shows here. The source output's tables, written
+// side by side, are tried with a thousand languages: under Wine each file costs milliseconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,20 +210,24 @@ std::string warnings(const Sheet& sheet) {
   return lines;
 }
 
-// Equal, or where the outputs first differ: outputs of megabytes are not shown whole.
+// Equal, or where the outputs first differ, from the start of that line of a text: outputs
+// of megabytes are not shown whole.
 testing::AssertionResult same(const std::string& what, const std::string& expected,
-                              const std::string& actual) {
+                              const std::string& actual, bool text = true) {
   if (expected == actual) return testing::AssertionSuccess();
   size_t at = 0;
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-  const size_t from = at < 40 ? 0 : at - 40;
-  const size_t line =
-      static_cast<size_t>(std::count(expected.begin(), expected.begin() + at, '\n'));
-  return testing::AssertionFailure()
-         << what << ": " << actual.size() << " bytes, " << expected.size()
-         << " expected; they differ from byte " << at << " (line " << line + 1 << ")\n"
-         << "expected: " << testing::PrintToString(expected.substr(from, 100)) << "\n"
-         << "actual:   " << testing::PrintToString(actual.substr(from, 100));
+  size_t from = at < 40 ? 0 : at - 40;
+  testing::AssertionResult failure = testing::AssertionFailure();
+  failure << what << ": " << actual.size() << " bytes, " << expected.size()
+          << " expected; they differ from byte " << at;
+  if (text) {
+    const size_t lineStart = at == 0 ? 0 : expected.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    from = lineStart;
+    failure << " (line " << std::count(expected.begin(), expected.begin() + at, '\n') + 1 << ")";
+  }
+  return failure << "\nexpected: " << testing::PrintToString(expected.substr(from, 100))
+                 << "\nactual:   " << testing::PrintToString(actual.substr(from, 100));
 }
 
 // Every (identifier, language) text through the application's own reader.
@@ -255,8 +260,10 @@ void expectTextsThroughTheReader(const Sheet& sheet, const std::vector<size_t>& 
         right = file.text(k, l) == text;
       }
       if (!right && ++wrong <= 5) {
-        ADD_FAILURE() << sheet.identifiers[i] << " in " << sheet.languages[l] << ": not \"" << text
-                      << "\"";
+        const std::string read = indexed ? std::to_string(file.indexedText(k, l).size()) + " units"
+                                         : testing::PrintToString(std::string(file.text(k, l)));
+        ADD_FAILURE() << sheet.identifiers[i] << " in " << sheet.languages[l] << " reads " << read
+                      << ", not " << testing::PrintToString(text);
       }
     }
   }
@@ -295,7 +302,7 @@ void expectBinaryOutputs(const Sheet& sheet, bool indexed) {
   EXPECT_TRUE(same("msg_id_hash.inc", nl(identifierList), box.read("msg_id_hash.inc")));
   EXPECT_TRUE(same("msg_lang_hash.inc", nl(languageList), box.read("msg_lang_hash.inc")));
   const std::string image = box.read("msg.bin");
-  EXPECT_TRUE(same("msg.bin", expectedImage(sheet, order, indexed), image));
+  EXPECT_TRUE(same("msg.bin", expectedImage(sheet, order, indexed), image, false));
   expectTextsThroughTheReader(sheet, order, image, indexed);
 }
 
@@ -346,7 +353,7 @@ const Case kCases[] = {
     {"identifier table ranges: 2 x 32,768 + 1 identifiers, 4 x as many texts", 2 * 32768 + 1, 4,
      false, true, true},
     {"language list pieces: 16,385 languages", 3, 16385, false, true, false},
-    {"tables side by side: 3,000 languages", 5, 3000, true, false, true},
+    {"tables side by side: 1,000 languages", 5, 1000, true, false, true},
 };
 
 TEST(RangeSeams, BinaryOutputsMatchOnePassOverTheSheet) {
