@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "platform/prefetch.h"
 #include "readers/csv/sheet_locator.h"
+#include "tasks/ranges.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -250,14 +251,26 @@ std::string columnName(int32_t column) {
 
 namespace {
 
-// The ranges of rows 1 to rowCount - 1 a check goes through side by side.
-size_t rangesOf(const CsvTable& table) {
-  const size_t rows = table.rowCount > 1 ? static_cast<size_t>(table.rowCount - 1) : 0;
-  return rows >= 2 * kRangeRows ? (rows + kRangeRows - 1) / kRangeRows : 1;
+// The rows a check goes through, 1 to rowCount - 1, in ranges of kRangeRows side by side;
+// a sheet of fewer than two ranges' rows is gone through as one range.
+size_t messageRowCount(const CsvTable& table) {
+  return table.rowCount > 1 ? static_cast<size_t>(table.rowCount - 1) : 0;
 }
-int32_t rangeStart(const CsvTable& table, size_t r, size_t ranges) {
-  const size_t rows = table.rowCount > 1 ? static_cast<size_t>(table.rowCount - 1) : 0;
-  return static_cast<int32_t>(1 + r * rows / ranges);
+size_t rowsPerRange(size_t rows) {
+  return rows >= 2 * kRangeRows ? kRangeRows : std::max<size_t>(rows, 1);
+}
+size_t rangesOf(const CsvTable& table) {
+  const size_t rows = messageRowCount(table);
+  return pieceCount(rows, rowsPerRange(rows));
+}
+// Calls body(r, from, to) with the rows [from, to) of every range r, on up to `maxThreads`
+// threads.
+template <class Body>
+void forEachRowRange(const CsvTable& table, size_t maxThreads, const Body& body) {
+  const size_t rows = messageRowCount(table);
+  forEachPiece(rows, rowsPerRange(rows), maxThreads, [&](size_t r, Range range) {
+    body(r, static_cast<int32_t>(1 + range.begin), static_cast<int32_t>(1 + range.end));
+  });
 }
 
 bool isMessageRow(std::string_view identifier) {
@@ -295,15 +308,11 @@ void tally(const std::vector<uint64_t>& counts, int32_t columns, size_t& errors,
   }
 }
 
-}  // namespace
-
-void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& settings) {
-  columns_ = std::max<int32_t>(table.columnCount, 1);
-  statistics.clear();
-
-  // The header: each language once, and the pairs that would meet in one file or hash.
-  const size_t ranges = rangesOf(table);
-  std::vector<Collector> parts(ranges + 1, Collector(columns_));
+// The header: each language once, and the pairs that would meet in one file or hash. Gives
+// the languages, in column order.
+std::vector<LanguageStatistics> checkHeader(const CsvTable& table,
+                                            const SheetCheckSettings& settings, Collector& found) {
+  std::vector<LanguageStatistics> languages;
   // A header may hold hundreds of thousands of languages, so each name is looked up by its
   // key (the table file's name, or the name itself) rather than compared with every earlier
   // one; the first column of a key is the one a later column is reported against.
@@ -312,27 +321,32 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   for (int32_t column = 1; column < table.columnCount; ++column) {
     const std::string_view name = table.cell(0, column);
     if (name.empty()) continue;
-    checkName(name, 0, column, !settings.sourceOutput, settings.sourceOutput, parts[0]);
+    checkName(name, 0, column, !settings.sourceOutput, settings.sourceOutput, found);
     if (compare) {
-      const auto found =
+      const auto first =
           firstOfKey.emplace(settings.sourceOutput ? lowerCased(name) : std::string(name), column);
-      if (!found.second) {
-        parts[0].add(settings.sourceOutput ? FindingKind::SameTableFile : FindingKind::SameLanguage,
-                     0, column, static_cast<uint32_t>(found.first->second));
+      if (!first.second) {
+        found.add(settings.sourceOutput ? FindingKind::SameTableFile : FindingKind::SameLanguage, 0,
+                  column, static_cast<uint32_t>(first.first->second));
       }
     }
-    statistics.push_back({column, std::string(name), 0, 0});
+    languages.push_back({column, std::string(name), 0, 0});
   }
+  return languages;
+}
 
-  // The identifiers, in ranges side by side; the source output also hashes them for the
-  // duplicates below (the binary output meets those among its own sorted hashes).
-  std::vector<std::vector<std::pair<uint32_t, int32_t>>> hashed(settings.sourceOutput ? ranges : 0);
-  std::vector<uint64_t> messageRows(ranges, 0);
-  runTasks(ranges, taskThreadCount(), [&](size_t r) {
+// The (hash, row) pairs of one range's identifiers, in row order.
+using RowHashes = std::vector<std::pair<uint32_t, int32_t>>;
+
+// The identifiers, in ranges side by side, range r's findings into found[r]; `hashed`, when
+// it has a place for every range, gets their hashes too. Gives the number of message rows.
+uint64_t checkIdentifiers(const CsvTable& table, bool sourceOutput, Collector* found,
+                          std::vector<RowHashes>& hashed) {
+  std::vector<uint64_t> messageRows(rangesOf(table), 0);
+  forEachRowRange(table, taskThreadCount(), [&](size_t r, int32_t from, int32_t to) {
     uint64_t count = 0;  // counted here: the ranges' counters share a cache line
-    std::vector<std::pair<uint32_t, int32_t>>* rowHashes = hashed.empty() ? nullptr : &hashed[r];
-    for (int32_t row = rangeStart(table, r, ranges), to = rangeStart(table, r + 1, ranges);
-         row < to; ++row) {
+    RowHashes* rowHashes = hashed.empty() ? nullptr : &hashed[r];
+    for (int32_t row = from; row < to; ++row) {
       // Each row's first cell lies a whole record after the last one's: its place, and then
       // its bytes, asked for early, are there when checked.
       if (row + 2 * kRowsAhead < to) table.prefetchRow(row + 2 * kRowsAhead);
@@ -340,7 +354,7 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
       const std::string_view identifier = table.cell(row, 0);
       if (!isMessageRow(identifier)) continue;
       ++count;
-      checkName(identifier, row, 0, true, settings.sourceOutput, parts[r + 1]);
+      checkName(identifier, row, 0, true, sourceOutput, found[r]);
       if (rowHashes != nullptr) {
         rowHashes->emplace_back(hashName(identifier, kMessageFileDefaultSeed), row);
       }
@@ -349,49 +363,77 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   });
   uint64_t messages = 0;
   for (uint64_t count : messageRows) messages += count;
-  for (LanguageStatistics& language : statistics) language.texts = messages;
+  return messages;
+}
 
-  if (!hashed.empty()) {
-    // Open-addressed tables of (hash, first row), filled from the hashes alone: names are
-    // read again only when their hashes are equal. A large sheet's hashes are parted by
-    // their top bits, each part's table filled side by side, every part in row order.
-    const int partBits = messages >= 2 * kRangeRows ? 3 : 0;
-    const size_t partCount = size_t{1} << partBits;
-    std::vector<Collector> found(partCount, Collector(columns_));
-    runTasks(partCount, taskThreadCount(), [&](size_t part) {
-      size_t slots = 16;
-      while (slots < 2 * messages / partCount) slots *= 2;
-      std::vector<std::pair<uint32_t, int32_t>> firstRow(slots, {0, 0});
-      for (const auto& range : hashed) {
-        for (const auto& [hash, row] : range) {
-          if (partBits != 0 && (hash >> (32 - partBits)) != part) continue;
-          size_t slot = hash & (slots - 1);
-          while (firstRow[slot].second != 0 &&
-                 (firstRow[slot].first != hash ||
-                  table.cell(firstRow[slot].second, 0) != table.cell(row, 0))) {
-            slot = (slot + 1) & (slots - 1);
-          }
-          if (firstRow[slot].second == 0) {
-            firstRow[slot] = {hash, row};
-          } else {
-            found[part].add(FindingKind::DuplicateIdentifier, row, 0,
-                            static_cast<uint32_t>(firstRow[slot].second));
-          }
-        }
+// The rows whose identifier an earlier row has, among those whose hash has `part` in its
+// top `partBits` bits, in row order. An open-addressed table of (hash, first row) is filled
+// from the hashes alone: names are read again only when their hashes are equal.
+void findDuplicatesInPart(const CsvTable& table, const std::vector<RowHashes>& hashed,
+                          uint64_t messages, int partBits, size_t part, Collector& found) {
+  const size_t partCount = size_t{1} << partBits;
+  size_t slots = 16;
+  while (slots < 2 * messages / partCount) slots *= 2;
+  std::vector<std::pair<uint32_t, int32_t>> firstRow(slots, {0, 0});
+  for (const RowHashes& range : hashed) {
+    for (const auto& [hash, row] : range) {
+      if (partBits != 0 && (hash >> (32 - partBits)) != part) continue;
+      size_t slot = hash & (slots - 1);
+      while (firstRow[slot].second != 0 &&
+             (firstRow[slot].first != hash ||
+              table.cell(firstRow[slot].second, 0) != table.cell(row, 0))) {
+        slot = (slot + 1) & (slots - 1);
       }
-    });
-    // The sheet's first duplicates are among the first ones of every part.
-    Collector duplicates(columns_);
-    for (const Collector& part : found) {
-      for (size_t k = 0; k < duplicates.counts.size(); ++k) duplicates.counts[k] += part.counts[k];
-      duplicates.findings.insert(duplicates.findings.end(), part.findings.begin(),
-                                 part.findings.end());
+      if (firstRow[slot].second == 0) {
+        firstRow[slot] = {hash, row};
+      } else {
+        found.add(FindingKind::DuplicateIdentifier, row, 0,
+                  static_cast<uint32_t>(firstRow[slot].second));
+      }
     }
-    std::sort(duplicates.findings.begin(), duplicates.findings.end(),
-              [](const Finding& x, const Finding& y) { return x.row < y.row; });
-    if (duplicates.findings.size() > kShownPerColumn) duplicates.findings.resize(kShownPerColumn);
-    parts.push_back(std::move(duplicates));
   }
+}
+
+// The source output's duplicate identifiers. A large sheet's hashes are parted by their top
+// bits, each part's table filled side by side, every part in row order.
+Collector findDuplicates(const CsvTable& table, const std::vector<RowHashes>& hashed,
+                         uint64_t messages, int32_t columns) {
+  const int partBits = messages >= 2 * kRangeRows ? 3 : 0;
+  const size_t partCount = size_t{1} << partBits;
+  std::vector<Collector> found(partCount, Collector(columns));
+  runTasks(partCount, taskThreadCount(), [&](size_t part) {
+    findDuplicatesInPart(table, hashed, messages, partBits, part, found[part]);
+  });
+  // The sheet's first duplicates are among the first ones of every part.
+  Collector duplicates(columns);
+  for (const Collector& part : found) {
+    for (size_t k = 0; k < duplicates.counts.size(); ++k) duplicates.counts[k] += part.counts[k];
+    duplicates.findings.insert(duplicates.findings.end(), part.findings.begin(),
+                               part.findings.end());
+  }
+  std::sort(duplicates.findings.begin(), duplicates.findings.end(),
+            [](const Finding& x, const Finding& y) { return x.row < y.row; });
+  if (duplicates.findings.size() > SheetChecks::kShownPerColumn) {
+    duplicates.findings.resize(SheetChecks::kShownPerColumn);
+  }
+  return duplicates;
+}
+
+}  // namespace
+
+void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& settings) {
+  columns_ = std::max<int32_t>(table.columnCount, 1);
+  const size_t ranges = rangesOf(table);
+  // The header's findings, then each range's.
+  std::vector<Collector> parts(ranges + 1, Collector(columns_));
+  statistics = checkHeader(table, settings, parts[0]);
+  // The source output also hashes the identifiers for the duplicates (the binary output
+  // meets those among its own sorted hashes).
+  std::vector<RowHashes> hashed(settings.sourceOutput ? ranges : 0);
+  const uint64_t messages =
+      checkIdentifiers(table, settings.sourceOutput, parts.data() + 1, hashed);
+  for (LanguageStatistics& language : statistics) language.texts = messages;
+  if (settings.sourceOutput) parts.push_back(findDuplicates(table, hashed, messages, columns_));
   nameFindings = joinParts(parts, columns_, nameCounts);
   // The duplicates came last: back into row order (stable, so a row's own findings keep
   // theirs).
@@ -406,11 +448,10 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
   const size_t ranges = rangesOf(table);
   std::vector<Collector> parts(ranges, Collector(columns_));
   std::vector<std::vector<uint64_t>> empty(ranges, std::vector<uint64_t>(statistics.size(), 0));
-  runTasks(ranges, kTextCheckThreads, [&](size_t r) {
+  forEachRowRange(table, kTextCheckThreads, [&](size_t r, int32_t from, int32_t to) {
     Collector& found = parts[r];
     std::vector<uint64_t>& emptyTexts = empty[r];
-    for (int32_t row = rangeStart(table, r, ranges), to = rangeStart(table, r + 1, ranges);
-         row < to; ++row) {
+    for (int32_t row = from; row < to; ++row) {
       if (!isMessageRow(table.cell(row, 0))) continue;
       ArgumentSet first;
       std::string_view firstText;

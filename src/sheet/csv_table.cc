@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/file.h"
+#include "tasks/ranges.h"
 #include "tasks/tasks.h"
 #include "text/shift_jis.h"
 
@@ -105,11 +106,8 @@ bool CsvTable::readWhole(File& file, uint64_t size) {
                         : size / kReadPiece < threads ? static_cast<size_t>(size / kReadPiece)
                                                       : threads;
   std::atomic<bool> whole{true};
-  runTasks(pieces, pieces, [&](size_t k) {
-    const uint64_t from = size * k / pieces;
-    const uint64_t to = size * (k + 1) / pieces;
-    const size_t length = static_cast<size_t>(to - from);
-    if (file.readAt(from, bytes + from, length) != length) whole = false;
+  forEachPart(static_cast<size_t>(size), pieces, [&](size_t, Range piece) {
+    if (file.readAt(piece.begin, bytes + piece.begin, piece.size()) != piece.size()) whole = false;
   });
   // A file that grew while it was read is no longer the one measured.
   uint8_t extra;

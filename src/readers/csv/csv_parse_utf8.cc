@@ -21,6 +21,7 @@
 #include "readers/csv/block_masks.h"
 #include "sheet/csv_table.h"
 #include "readers/csv/utf8_validation.h"
+#include "tasks/ranges.h"
 #include "tasks/tasks.h"
 
 #if defined(__x86_64__)
@@ -439,7 +440,7 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   }
   if (count > blocks) count = blocks == 0 ? 1 : blocks;
   std::vector<const uint8_t*> starts(count + 1);
-  for (size_t s = 0; s <= count; ++s) starts[s] = begin + 64 * (blocks * s / count);
+  for (size_t s = 0; s < count; ++s) starts[s] = begin + 64 * partRange(blocks, count, s).begin;
   starts[count] = end;
   const uint8_t* const base = source_.data();
   std::vector<Tally> tallies(count);
