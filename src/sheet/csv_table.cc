@@ -106,7 +106,7 @@ bool CsvTable::readWhole(File& file, uint64_t size) {
                         : size / kReadPiece < threads ? static_cast<size_t>(size / kReadPiece)
                                                       : threads;
   std::atomic<bool> whole{true};
-  forEachPart(static_cast<size_t>(size), pieces, [&](size_t, Range piece) {
+  forEachPart(static_cast<size_t>(size), pieces, pieces, [&](size_t, Range piece) {
     if (file.readAt(piece.begin, bytes + piece.begin, piece.size()) != piece.size()) whole = false;
   });
   // A file that grew while it was read is no longer the one measured.

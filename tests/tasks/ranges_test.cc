@@ -110,7 +110,7 @@ TEST(RangesTest, ForEachPartCallsEveryPartOnceWithItsRange) {
     for (size_t parts : {1, 3, 8, 20}) {
       const std::string what = std::to_string(count) + " items, " + std::to_string(parts);
       Calls calls(count, parts);
-      forEachPart(count, parts, [&](size_t p, Range range) { calls.record(p, range); });
+      forEachPart(count, parts, 4, [&](size_t p, Range range) { calls.record(p, range); });
       for (size_t p = 0; p < parts; ++p) {
         EXPECT_EQ(calls.seen[p].load(), 1) << what << ", part " << p;
         EXPECT_EQ(calls.ranges[p].begin, partRange(count, parts, p).begin) << what << ", " << p;
@@ -118,6 +118,21 @@ TEST(RangesTest, ForEachPartCallsEveryPartOnceWithItsRange) {
       }
       for (size_t i = 0; i < count; ++i) EXPECT_EQ(calls.items[i].load(), 1) << what << ", " << i;
     }
+  }
+}
+
+TEST(RangesTest, PartCountSplitsFromItsThresholdIntoPartsOfAboutTheSize) {
+  struct Case {
+    size_t count, partSize, splitFrom, parts;
+  };
+  const Case cases[] = {
+      {0, 10, 0, 1},    {1, 10, 0, 1},     {10, 10, 0, 1},   {11, 10, 0, 2},
+      {20, 10, 0, 2},   {21, 10, 0, 3},    {19, 10, 20, 1},  {20, 10, 20, 2},
+      {41, 10, 20, 5},  {65537, 32768, 65536, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(partCount(c.count, c.partSize, c.splitFrom), c.parts)
+        << c.count << " items, parts of " << c.partSize << " from " << c.splitFrom;
   }
 }
 
