@@ -33,8 +33,7 @@ constexpr bool kFreeAtExit = false;
 constexpr bool kFreeAtExit = false;
 #endif
 
-bool runStages(const Options& options, Generator& generator, CsvTable& sheet,
-               OutputSet& outputs) {
+bool runStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& outputs) {
   generator.begin(options);
   if (!readSheet(options, outputs, sheet)) return false;
   if (!generator.take(sheet, options, outputs)) return false;
@@ -76,7 +75,6 @@ bool generateAll(const Options& options) {
   }
   return succeeded;
 }
-
 
 int runTool(const std::vector<std::string>& arguments) {
   keepRunningWhenOutputCloses();

@@ -1,9 +1,9 @@
 #include "inspect/hash_names.h"
 
-#include "outputs/binary/hash.h"
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "inspect/inspect_messages.h"
+#include "outputs/binary/hash.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "outputs/binary/font_metrics.h"
 #include "inspect/hash_names.h"
 #include "korvane/message_file.h"
+#include "outputs/binary/font_metrics.h"
 
 namespace korvane {
 

@@ -149,9 +149,10 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
 }
 
 bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // Windows renames over the old file in one step, so nothing is left under `from`. A file that another program holds open without sharing its deletion (a reader, a virus
-  // scanner, another run comparing with it) refuses to be replaced for as long: a while is
-  // waited before that counts as a failure.
+  // Windows renames over the old file in one step, so nothing is left under `from`. A file that
+  // another program holds open without sharing its deletion (a reader, a virus scanner, another run
+  // comparing with it) refuses to be replaced for as long: a while is waited before that counts as
+  // a failure.
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
     const DWORD error = GetLastError();

@@ -91,9 +91,8 @@ TEST(ReplaceCondition, ValueDependsOnTheOutputThatRunsThePass) {
     Condition condition;
     int binary, indexedBinary, source;
   } cases[] = {
-      {Condition::True, 1, 1, 1},   {Condition::False, 0, 0, 0},
-      {Condition::Binary, 1, 1, 0}, {Condition::Source, 0, 0, 1},
-      {Condition::Indexed, 0, 1, 0},
+      {Condition::True, 1, 1, 1},   {Condition::False, 0, 0, 0},   {Condition::Binary, 1, 1, 0},
+      {Condition::Source, 0, 0, 1}, {Condition::Indexed, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<uint32_t>(c.condition));

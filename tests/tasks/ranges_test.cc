@@ -126,9 +126,8 @@ TEST(RangesTest, PartCountSplitsFromItsThresholdIntoPartsOfAboutTheSize) {
     size_t count, partSize, splitFrom, parts;
   };
   const Case cases[] = {
-      {0, 10, 0, 1},    {1, 10, 0, 1},     {10, 10, 0, 1},   {11, 10, 0, 2},
-      {20, 10, 0, 2},   {21, 10, 0, 3},    {19, 10, 20, 1},  {20, 10, 20, 2},
-      {41, 10, 20, 5},  {65537, 32768, 65536, 3},
+      {0, 10, 0, 1},  {1, 10, 0, 1},   {10, 10, 0, 1},  {11, 10, 0, 2},  {20, 10, 0, 2},
+      {21, 10, 0, 3}, {19, 10, 20, 1}, {20, 10, 20, 2}, {41, 10, 20, 5}, {65537, 32768, 65536, 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(partCount(c.count, c.partSize, c.splitFrom), c.parts)

@@ -65,8 +65,8 @@ bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
   // Tables that disagree with their counts, or sizes beyond the file's 32-bit fields, would
   // give a file an application misreads; nothing is written for them.
   if (offsetPool.size() != offsetCount || languageCount > UINT32_MAX ||
-      identifierCount > UINT32_MAX || 4 * offsetCount > UINT32_MAX ||
-      pool.size > kMaxPoolSize || (pool.indexed && pool.units.size() != pool.size)) {
+      identifierCount > UINT32_MAX || 4 * offsetCount > UINT32_MAX || pool.size > kMaxPoolSize ||
+      (pool.indexed && pool.units.size() != pool.size)) {
     printError(getMessage(kMsgBufferOverflow));
     return false;
   }

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "output_set/output_set.h"
 #include "outputs/binary/message_pool.h"
 #include "outputs/binary/name_tables.h"
-#include "output_set/output_set.h"
 
 namespace korvane {
 

@@ -92,9 +92,8 @@ bool BinaryGenerator::buildPool(const Options& options) {
     return false;
   }
   if (!readFont(options.metricsFile)) return false;
-  if (withinMemory([this] {
-        return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_);
-      })) {
+  if (withinMemory(
+          [this] { return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_); })) {
     return true;
   }
   printError(getMessage(kMsgBuildMessagePoolFailed));
@@ -142,11 +141,10 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
     bool written = false;
     int error = 0;  // why it failed, as the system said
   };
-  List lists[2] = {
-      {outputPath(options, "_id_hash.inc"), tables_.identifiers, kMsgOutputIdentifierList,
-       kMsgOutputIdentifierHashFailed},
-      {outputPath(options, "_lang_hash.inc"), tables_.languages, kMsgOutputLanguageList,
-       kMsgOutputLanguageHashFailed}};
+  List lists[2] = {{outputPath(options, "_id_hash.inc"), tables_.identifiers,
+                    kMsgOutputIdentifierList, kMsgOutputIdentifierHashFailed},
+                   {outputPath(options, "_lang_hash.inc"), tables_.languages,
+                    kMsgOutputLanguageList, kMsgOutputLanguageHashFailed}};
   BackgroundTask listWriter;
   auto writeLists = [&] {
     for (List& list : lists) {

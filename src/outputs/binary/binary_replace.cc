@@ -1,9 +1,9 @@
 // The binary output's answers to the generator commands of a replacement pass: the lines
 // of the hash list include files, each with the command's indent in front.
 
+#include "console/messages.h"
 #include "outputs/binary/binary_generator.h"
 #include "outputs/binary/hash_lists.h"
-#include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "outputs/binary/message_text.h"
 #include "output_set/output_set.h"
+#include "outputs/binary/message_text.h"
 
 namespace korvane {
 

@@ -328,10 +328,9 @@ void reportUnstorable(const std::vector<Unstorable>& found, const NameTables& ta
         getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
-    const std::string reason =
-        withCell(messageText(kMsgCharacterInText,
-                             {argString(tables.identifiers[u.identifier].name)}),
-                 u.cell, sheet->cell(0, u.cell.column));
+    const std::string reason = withCell(
+        messageText(kMsgCharacterInText, {argString(tables.identifiers[u.identifier].name)}),
+        u.cell, sheet->cell(0, u.cell.column));
     printError(locatedLine(sheetName, places[k], reason));
   }
   if (!located || missing.empty()) return;
@@ -371,9 +370,15 @@ namespace {
 class IndexedPoolBuilder {
  public:
   IndexedPoolBuilder(NameTables& tables, const GlyphTable& glyphs)
-      : tables_(tables), glyphs_(glyphs), cut_(cutIntoPieces(tables.texts, kPieceTexts)),
-        pieces_(cut_.count()), threads_(taskThreadCount()), room_(pieces_ + 1, 0),
-        start_(pieces_ + 1, 0), unstorable_(pieces_), overflowed_(pieces_, 0) {}
+      : tables_(tables),
+        glyphs_(glyphs),
+        cut_(cutIntoPieces(tables.texts, kPieceTexts)),
+        pieces_(cut_.count()),
+        threads_(taskThreadCount()),
+        room_(pieces_ + 1, 0),
+        start_(pieces_ + 1, 0),
+        unstorable_(pieces_),
+        overflowed_(pieces_, 0) {}
 
   bool build(const CsvTable* sheet, const std::string& sheetName, MessagePool& pool) {
     sizeRooms();

@@ -41,8 +41,12 @@ size_t pieceBytes(const TextPieces& cut, size_t k, const std::vector<TextColumn>
 class PlainPoolWriter {
  public:
   PlainPoolWriter(File& out, const std::vector<TextColumn>& texts, size_t threads)
-      : out_(out), texts_(texts), cut_(cutIntoPieces(texts, kPieceTexts)),
-        pieces_(cut_.count()), ring_(threads + 2), ready_(pieces_, 0) {}
+      : out_(out),
+        texts_(texts),
+        cut_(cutIntoPieces(texts, kPieceTexts)),
+        pieces_(cut_.count()),
+        ring_(threads + 2),
+        ready_(pieces_, 0) {}
 
   // The bytes written, once every piece is.
   uint64_t run(size_t threads) {

@@ -155,7 +155,8 @@ void fillTables(const CsvTable& sheet, const HashRows& order, NameTables& tables
     const Range range = partRange(rowCount, rowRanges, task % rowRanges);
     for (size_t row = range.begin; row < range.end; ++row) {
       const uint32_t k = place[row];
-      if (k != kNowhere) column[k] = MessageText(sheet.cell(static_cast<int32_t>(row), sheetColumn));
+      if (k != kNowhere)
+        column[k] = MessageText(sheet.cell(static_cast<int32_t>(row), sheetColumn));
     }
   });
 }

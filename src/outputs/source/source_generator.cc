@@ -7,10 +7,10 @@
 
 #include "console/file_errors.h"
 #include "console/messages.h"
+#include "outputs/source/source_lines.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
-#include "outputs/source/source_lines.h"
 #include "tasks/tasks.h"
 
 namespace korvane {

@@ -3,10 +3,10 @@
 // the command's indent in front.
 
 #include "console/messages.h"
-#include "platform/file.h"
-#include "platform/platform.h"
 #include "outputs/source/source_generator.h"
 #include "outputs/source/source_lines.h"
+#include "platform/file.h"
+#include "platform/platform.h"
 
 namespace korvane {
 

@@ -92,8 +92,7 @@ TEST_F(SourceLinesTest, IdentifierLinesPassOverEmptyIdentifiers) {
       {"    ", "    HELLO,\n    BYE,\n    EMPTY,\n    QUOTE,\n    SHORT,\n    LONG,\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written([&](File& f) { writeIdentifierLines(f, table, c.indent); }),
-              c.expected)
+    EXPECT_EQ(written([&](File& f) { writeIdentifierLines(f, table, c.indent); }), c.expected)
         << "indent '" << c.indent << "'";
   }
 }
