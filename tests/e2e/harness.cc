@@ -81,8 +81,9 @@ void setVariable(std::vector<std::string>& environment, const std::string& entry
 bool passedThrough(const std::string& name, bool underRunner) {
   // Instrumented builds read their settings from these; they never change what the tool
   // prints or writes.
-  static const char* const kAlways[] = {"ASAN_OPTIONS",      "UBSAN_OPTIONS", "LSAN_OPTIONS",
-                                        "LLVM_PROFILE_FILE", "LOCPATH",       "TMPDIR"};
+  static const char* const kAlways[] = {"ASAN_OPTIONS", "UBSAN_OPTIONS",     "LSAN_OPTIONS",
+                                        "TSAN_OPTIONS", "LLVM_PROFILE_FILE", "LOCPATH",
+                                        "TMPDIR"};
   static const char* const kRunner[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "USER",
                                         "LOGNAME"};
   for (const char* always : kAlways) {
