@@ -14,8 +14,9 @@
 //
 // The parse of any encoding through the decoder (csv_parse.cc) and the walks that place
 // cells and faults (sheet_locator.cc) both run walkCsv. The UTF-8 parse keeps a copy of
-// these rules in bit masks (csv_parse_utf8.cc), since one character at a time is several
-// times slower than the sheet can be read; csv_differential_test.cc holds the two equal.
+// these rules in bit masks (csv_parse_utf8.cc), since walking them one decoded character
+// at a time is several times slower (that file says why the copy is worth it), and
+// csv_differential_test.cc holds the two equal.
 
 #include <cstdint>
 #include <utility>

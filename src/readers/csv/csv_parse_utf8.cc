@@ -16,12 +16,12 @@
 //
 // This is the one copy of the grammar of csv_grammar.h, and it stays a copy for speed: a
 // UTF-8 sheet is read at well over a gigabyte a second this way, several times what the
-// grammar one decoded character at a time gives, and a run reads the whole sheet before
-// anything else can start. Its rules are the same (a quote opens a section anywhere in a
-// field, a closing quote is followed only by a quote or the field's end, CR ends a record
-// only with its LF, the first NUL ends the text), and csv_differential_test.cc holds its
-// tables and its verdicts equal to the grammar's over every case, encoding and boundary. It
-// knows only the comma as the separator (block_masks.h).
+// grammar one decoded character at a time gives, and every run reads the whole sheet
+// first. Its rules are the same (a quote opens a section anywhere in a field, a closing
+// quote is followed only by a quote or the field's end, CR ends a record only with its LF,
+// the first NUL ends the text), and csv_differential_test.cc holds its tables and verdicts
+// equal to the grammar's over every case, encoding and boundary. It knows only the comma
+// as the separator (block_masks.h).
 
 #include <cstring>
 #include <memory>
