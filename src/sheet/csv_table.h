@@ -50,8 +50,9 @@ class CsvTable {
   // stages that hold a table can ask for them.
   //
   // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32;
-  // without one UTF-8, or Shift_JIS when `shiftJis` is set). Prints nothing; false when the
-  // file cannot be read or is no well-formed CSV.
+  // without one UTF-8, or Shift_JIS when `shiftJis` is set): readSheet (readers/
+  // sheet_reader.h) with these settings. Prints nothing; false when the file cannot be
+  // read or is no well-formed CSV.
   bool load(const std::filesystem::path& path, bool shiftJis = false);
   // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
   bool parse(CharacterReader reader);
