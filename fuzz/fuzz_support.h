@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/csv/csv_parse.h"
+#include "readers/csv/csv_reader.h"
 #include "sheet/csv_table.h"
 
 namespace korvane::fuzz {

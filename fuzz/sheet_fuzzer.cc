@@ -47,7 +47,7 @@ void checkTable(const CsvTable& table) {
 }  // namespace
 
 // Up to here every input is scanned in one piece.
-const uint64_t kOneScan = CsvTable::segmentedFrom;
+const uint64_t kOneScan = utf8SegmentedFrom;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CsvTable table;
@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes scanned in segments of whole 64-byte blocks, as large sheets are.
     CsvTable segmented;
     bool segmentedMark = false;
-    CsvTable::segmentedFrom = 0;
+    utf8SegmentedFrom = 0;
     const bool segmentedParsed = fuzz::parseSheetBytes(segmented, data, size, segmentedMark);
-    CsvTable::segmentedFrom = kOneScan;
+    utf8SegmentedFrom = kOneScan;
     fuzz::check(segmentedParsed == parsed, "segments disagree on whether the sheet parses");
     const std::string difference = fuzz::tableDifference(table, segmented);
     fuzz::check(difference.empty() && segmented.rowCount == table.rowCount &&

@@ -12,7 +12,7 @@
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
 #include "platform/standard_output.h"
-#include "readers/read_sheet.h"
+#include "readers/read_stage.h"
 #include "replace/text_replacer.h"
 
 namespace korvane {
@@ -35,7 +35,7 @@ constexpr bool kFreeAtExit = false;
 
 bool runStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& outputs) {
   generator.begin(options);
-  if (!readSheet(options, outputs, sheet)) return false;
+  if (!readSheetStage(options, outputs, sheet)) return false;
   if (!generator.take(sheet, options, outputs)) return false;
   CheckStage checks(options, generator.checkSettings(options), sheet);
   if (!checks.checkNames(generator.nameErrorCount(), [&] { generator.reportNameErrors(); })) {

@@ -10,6 +10,7 @@
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
+#include "readers/csv/sheet_locator.h"
 
 namespace korvane {
 

@@ -10,7 +10,7 @@
 
 #include "platform/file.h"
 #include "platform/prefetch.h"
-#include "readers/csv/sheet_locator.h"
+#include "sheet/sheet_place.h"
 #include "text/decode.h"
 
 namespace korvane {
@@ -25,6 +25,11 @@ enum class LoadFailure : int {
   Parse,       // no well-formed CSV text (findFault says where)
 };
 
+// The largest sheet a table holds, in bytes: offsets into it are 32-bit and its counts
+// signed 32-bit, so a sheet must stay below 2 GiB. A reader refuses a larger one before
+// anything is allocated for it.
+constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
+
 // What the last load met, for the lines that explain a failure.
 struct LoadStatus {
   LoadFailure failure = LoadFailure::None;
@@ -34,12 +39,31 @@ struct LoadStatus {
   bool byteOrderMark = false;  // the text started with one
 };
 
+// A table is filled by a sheet reader (readers/), whatever the sheet's format, and read by
+// every later stage of a run. Its cells are views into memory it owns: the sheet's own bytes
+// where a cell stands in them as it is, or text gathered for the cells that needed
+// unescaping or decoding.
 class CsvTable {
  public:
+  // Reading a sheet. These are the readers' work and are defined with them
+  // (readers/table_reading.cc), above the table's layer; they are members so that the
+  // stages that hold a table can ask for them.
+  //
   // Reads and parses the sheet at `path` (by byte order mark: UTF-8, UTF-16, UTF-32;
-  // without one UTF-8, or Shift_JIS when `shiftJis` is set). Prints nothing; false when the
-  // file cannot be read or is no well-formed CSV.
+  // without one UTF-8, or Shift_JIS when `shiftJis` is set): readSheet (readers/
+  // sheet_reader.h) with these settings. Prints nothing; false when the file cannot be
+  // read or is no well-formed CSV.
   bool load(const std::filesystem::path& path, bool shiftJis = false);
+  // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
+  bool parse(CharacterReader reader);
+  // The place of the first character of each of `cells` (record and field, as cell() takes
+  // them) in the sheet; false when one is not in it. Walks the sheet again: for reports only.
+  bool locateCells(const std::vector<CellIndex>& cells, std::vector<SheetPlace>& places) const;
+  // The place of the character at byte `offset` of the sheet (of its file, when loaded).
+  SheetPlace placeOfOffset(uint64_t offset) const;
+  // The first fault of the sheet the last load or parse failed on; false when there is none
+  // (the file was never read, or it parsed).
+  bool findFault(SheetFaultReport& report) const;
 
   // Where a Shift_JIS sheet held bytes that are no character of the table, as the last
   // load found them: the 1-based line (counted by line feeds) and character in it, and the
@@ -59,9 +83,6 @@ class CsvTable {
   // What the last load met: why it failed, or LoadFailure::None.
   const LoadStatus& loadStatus() const { return status_; }
 
-  // Parses CSV text from `reader` into the table, replacing what it held. Prints nothing.
-  bool parse(CharacterReader reader);
-
   // The cell at (row, column); empty outside the table or past the end of a short record.
   // The view stays valid while the table lives and is not parsed again.
   std::string_view cell(int32_t row, int32_t column) const {
@@ -79,14 +100,6 @@ class CsvTable {
     return {gathered + (span.offset - textBase_), span.size};
   }
 
-  // The place of the first character of each of `cells` (record and field, as cell() takes
-  // them) in the sheet; false when one is not in it. Walks the sheet again: for reports only.
-  bool locateCells(const std::vector<CellIndex>& cells, std::vector<SheetPlace>& places) const;
-  // The place of the character at byte `offset` of the sheet (of its file, when loaded).
-  SheetPlace placeOfOffset(uint64_t offset) const;
-  // The first fault of the sheet the last load or parse failed on; false when there is none
-  // (the file was never read, or it parsed).
-  bool findFault(SheetFaultReport& report) const;
   // Whether the sheet's records end with a lone LF as well as with CR LF (its first line
   // break outside quotes is a lone LF).
   bool lfRecords() const { return lfRecords_; }
@@ -103,83 +116,57 @@ class CsvTable {
     if (row >= 0 && row < rowCount) prefetch(cellBase_ + records_[static_cast<size_t>(row)].first);
   }
 
-  // UTF-8 texts from this many bytes on are scanned in segments (side by side once they
-  // are large); lowered by tests to check the segments on small texts.
-  static uint64_t segmentedFrom;
-
   // Number of fields of the first record.
   int32_t columnCount = 0;
   // Number of records, the first one included.
   int32_t rowCount = 0;
 
- private:
-  // A cell's bytes: offsets below textBase_ lie in the loaded sheet itself (a UTF-8 cell
-  // that needed no unescaping), the others in the gathered text (unescaped or decoded
-  // cells): gathered_ after a UTF-8 parse, text_ after a decoding one.
+  // Filling, for the sheet readers alone. A reader keeps the sheet's bytes in the table,
+  // says where its text lies in them, then hands the table its cells.
+  //
+  // A cell's bytes: offsets below the text base lie in the sheet's bytes (a UTF-8 cell that
+  // needed no unescaping), the others in the gathered text, at their distance from it.
   struct CellSpan {
     uint32_t offset;
     uint32_t size;
   };
-  // A whole record: its cells lie together, from cellBase_[first] on.
+  // A whole record: its cells lie together, from the cell `first` on.
   struct Record {
     uint32_t first;
     uint32_t count;
   };
+  // Empties the table and lets go of the sheet's bytes; the load status stays.
   void clear();
-  // Reads the `size` bytes of the open sheet into source_; false when they cannot be had
-  // whole or the file holds more.
-  bool readWhole(File& file, uint64_t size);
-  // Parses the table's own source_ from `position` in `encoding`; false, with the table
-  // empty, when its cells do not fit in memory.
-  bool parseSource(TextEncoding encoding, uint64_t position);
-  bool parseSourceAs(TextEncoding encoding, uint64_t position);
-  // Counts the cell about to be stored: a column of the first record, a record's start or
-  // end.
-  void startCell(bool endsRecord) {
-    if (rowCount == 0) ++columnCount;
-    // A record starts with the first field stored after the previous record ended.
-    if (recordStart_.size() == static_cast<size_t>(rowCount)) {
-      recordStart_.push_back(static_cast<uint32_t>(cells_.size()));
-    }
-    if (endsRecord) ++rowCount;
-  }
-  // Stores the decoded field gathered in text_.
-  void endField(bool endsRecord);
-  // Turns the cells and record starts a decoding parse stored into the table's records.
-  void finishDecodedRecords();
-  template <TextEncoding kEncoding>
-  bool parseEncoded(CharacterReader reader);
-  bool parseUtf8(CharacterReader reader);
-  // The scan of one stretch of a UTF-8 text (see csv_parse_utf8.cc).
-  struct Utf8Segment;
-  friend struct Utf8Segment;
+  // The sheet's bytes, which the table keeps while cells point into them, and for the
+  // reports that place cells and faults in them.
+  FileBytes& bytes() { return source_; }
+  const FileBytes& bytes() const { return source_; }
+  void setLoadStatus(const LoadStatus& status) { status_ = status; }
+  // The sheet's text starts at byte `start` of its bytes, in `encoding`; `lfRecords` as
+  // lfRecords() tells.
+  void setText(TextEncoding encoding, uint64_t start, bool lfRecords);
+  // Cells of a parse that slices the sheet's bytes: the text base is their size, and
+  // `gathered` holds the cells that are no slice. `records` holds `rows` records.
+  void setCells(std::unique_ptr<CellSpan[]> cells, std::unique_ptr<Record[]> records,
+                std::unique_ptr<char[]> gathered, int32_t rows, int32_t columns);
+  // Cells of a parse that decodes every cell into `text` (the text base is 0).
+  void setDecodedCells(std::string text, std::vector<CellSpan> cells,
+                       std::unique_ptr<Record[]> records, int32_t rows, int32_t columns);
 
-  // The sheet's bytes, kept while cells point into them, and for the reports that place
-  // cells and faults in them.
+ private:
   FileBytes source_;
   LoadStatus status_;
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool lfRecords_ = false;
   uint64_t textBase_ = 0;  // span offsets from here on lie in the gathered text
-  // A UTF-8 parse's unescaped cells, each segment's where its first such cell starts in the
-  // sheet (see csv_parse_utf8.cc), and its cells, one after another.
+  // A slicing parse's gathered text and cells, or a decoding parse's; the records of either.
   std::unique_ptr<char[]> gathered_;
   std::unique_ptr<CellSpan[]> cellArray_;
-  std::unique_ptr<Record[]> records_;   // the records, the first one included
-  const CellSpan* cellBase_ = nullptr;  // cellArray_ or cells_, whichever the parse filled
-  // A decoding parse's text, its cells, and the index of each record's first cell.
   std::string text_;
   std::vector<CellSpan> cells_;
-  std::vector<uint32_t> recordStart_;
-  uint32_t fieldStart_ = 0;  // where the field being decoded begins in text_
+  std::unique_ptr<Record[]> records_;   // the records, the first one included
+  const CellSpan* cellBase_ = nullptr;  // cellArray_ or cells_, whichever the parse filled
 };
-
-// The encoding a byte order mark at the start of `reader`'s data announces (UTF-8 when
-// there is none); `bomFound` tells whether one was recognised.
-TextEncoding detectEncoding(const CharacterReader& reader, bool& bomFound);
-
-// The byte length of the mark of an encoding.
-uint64_t byteOrderMarkLength(TextEncoding encoding);
 
 }  // namespace korvane

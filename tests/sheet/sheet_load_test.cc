@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "readers/csv/csv_reader.h"
 #include "sheet/csv_table.h"
 
 namespace korvane {

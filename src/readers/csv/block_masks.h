@@ -1,5 +1,6 @@
 #pragma once
-// The bytes of a 64-byte block that the CSV grammar stops at, one bit per byte.
+// The bytes of a 64-byte block that the CSV grammar stops at, one bit per byte: the UTF-8
+// parse's copy of the grammar works on these (csv_parse_utf8.cc says why it is a copy).
 
 #include <cstdint>
 #include <cstring>

@@ -13,13 +13,24 @@
 // segment the text's first field too), reading on past its own end to finish the last of
 // them, and the records that end inside it. The segment validates its own bytes as UTF-8
 // a few kilobytes ahead of its scan, while they are in the cache.
+//
+// This is the one copy of the grammar of csv_grammar.h, and it stays a copy for speed: a
+// UTF-8 sheet is read at well over a gigabyte a second this way, several times what the
+// grammar one decoded character at a time gives, and every run reads the whole sheet
+// first. Its rules are the same (a quote opens a section anywhere in a field, a closing
+// quote is followed only by a quote or the field's end, CR ends a record only with its LF,
+// the first NUL ends the text), and csv_differential_test.cc holds its tables and verdicts
+// equal to the grammar's over every case, encoding and boundary. It knows only the comma
+// as the separator (block_masks.h).
 
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "readers/csv/block_masks.h"
-#include "sheet/csv_table.h"
+#include "readers/csv/csv_parse.h"
 #include "readers/csv/utf8_validation.h"
 #include "tasks/ranges.h"
 #include "tasks/tasks.h"
@@ -214,9 +225,14 @@ Tally tally(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crB
 
 }  // namespace
 
-uint64_t CsvTable::segmentedFrom = kSideBySide;
+uint64_t utf8SegmentedFrom = kSideBySide;
 
-struct CsvTable::Utf8Segment {
+namespace {
+
+using CellSpan = CsvTable::CellSpan;
+using Record = CsvTable::Record;
+
+struct Utf8Segment {
   // Set before the scan. The segment stores the fields after the field ends in [from,
   // limit) of the text [begin, end) (`first`: the text's first field too), and the records
   // that end there; `inside` when it starts inside quotes.
@@ -301,8 +317,8 @@ struct CsvTable::Utf8Segment {
 // starts where its first gathered field starts in the text and is never longer than the
 // fields it is made of, so it stays behind the fields it has read and before the fields of
 // the next segment.
-__attribute__((noinline)) bool CsvTable::Utf8Segment::storeQuoted(const uint8_t* fieldBegin,
-                                                                  const uint8_t* fieldEnd) {
+__attribute__((noinline)) bool Utf8Segment::storeQuoted(const uint8_t* fieldBegin,
+                                                        const uint8_t* fieldEnd) {
   // Text before the quote, then the quoted section to the field's end, in which "" is one
   // quote. The field is one slice while its pieces follow each other in the sheet.
   const uint8_t* sliceBegin = nullptr;
@@ -352,7 +368,7 @@ __attribute__((noinline)) bool CsvTable::Utf8Segment::storeQuoted(const uint8_t*
 }
 
 template <bool kLf, bool kWide>
-inline bool CsvTable::Utf8Segment::scanAs() {
+inline bool Utf8Segment::scanAs() {
   // Until its first field end, a later segment is in a field an earlier one stores.
   const uint8_t* field = first ? from : nullptr;
   bool fieldQuoted = false;  // the field holds a quote in an earlier block
@@ -420,17 +436,13 @@ inline bool CsvTable::Utf8Segment::scanAs() {
   return leave(true);
 }
 
-bool CsvTable::parseUtf8(CharacterReader reader) {
-  const uint8_t* const begin = reader.data + reader.position;
-  const uint8_t* end = reader.data + reader.size;
-  const uint64_t size = reader.size - reader.position;
-  const bool large = size >= kSideBySide;
-
-  // Segment boundaries at whole blocks from the text's start, so every segment's blocks
-  // line up with one scan's.
+// The segments of the text [begin, end): segment s is [starts[s], starts[s + 1]), cut at
+// whole blocks from the text's start, so every segment's blocks line up with one scan's.
+std::vector<const uint8_t*> cutSegments(const uint8_t* begin, const uint8_t* end, bool large) {
+  const uint64_t size = static_cast<uint64_t>(end - begin);
   const size_t blocks = static_cast<size_t>((size + 63) / 64);
   size_t count = 1;
-  if (size >= segmentedFrom) {
+  if (size >= utf8SegmentedFrom) {
     count = kSmallSegments;
     if (large) {
       count = taskThreadCount() * kSegmentsPerThread;
@@ -442,27 +454,42 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
   std::vector<const uint8_t*> starts(count + 1);
   for (size_t s = 0; s < count; ++s) starts[s] = begin + 64 * partRange(blocks, count, s).begin;
   starts[count] = end;
-  const uint8_t* const base = source_.data();
+  return starts;
+}
+
+// The first pass: the tally of every segment. Nothing from the first NUL on counts, so
+// the segments after it are dropped and the text (starts.back()) ends there.
+std::vector<Tally> tallySegments(std::vector<const uint8_t*>& starts, const uint8_t* base,
+                                 bool lfRecords, bool large) {
+  size_t count = starts.size() - 1;
+  const uint8_t* const end = starts[count];
   std::vector<Tally> tallies(count);
   runTasks(count, large ? count : 1, [&](size_t s) {
     const uint8_t* from = starts[s];
-    tallies[s] = tally(from, starts[s + 1], end, from > base && from[-1] == '\r', lfRecords_);
+    tallies[s] = tally(from, starts[s + 1], end, from > base && from[-1] == '\r', lfRecords);
   });
-  // Nothing from the first NUL on counts: the segments after it have no bytes.
   for (size_t s = 0; s < count; ++s) {
     if (tallies[s].nul == nullptr) continue;
-    end = tallies[s].nul;
     count = s + 1;
-    starts[count] = end;
+    starts.resize(count + 1);
+    starts[count] = tallies[s].nul;
+    tallies.resize(count);
     break;
   }
+  return tallies;
+}
 
-  // Every field end starts a field, and the text's end ends the last record.
-  std::vector<Utf8Segment> segments(count);
+// Where each segment's cells and records go, from the tallies: every field end starts a
+// field, and the text's end ends the last record. The total of cells and of records.
+struct Totals {
+  uint64_t cells;
+  uint64_t records;
+};
+Totals placeSegments(const std::vector<Tally>& tallies, std::vector<Utf8Segment>& segments) {
   uint64_t stops = 0;
   uint64_t recordEnds = 0;
   bool inside = false;
-  for (size_t s = 0; s < count; ++s) {
+  for (size_t s = 0; s < tallies.size(); ++s) {
     Utf8Segment& segment = segments[s];
     segment.inside = inside;
     segment.cell = stops;
@@ -472,56 +499,76 @@ bool CsvTable::parseUtf8(CharacterReader reader) {
     recordEnds += tallies[s].recordEnds[inside];
     inside = inside != tallies[s].oddQuotes;
   }
-  const uint64_t recordCount = recordEnds + 1;
-  cellArray_.reset(new CellSpan[stops + 1]);
-  records_.reset(new Record[recordCount]);
-  cellBase_ = cellArray_.get();
+  return {stops + 1, recordEnds + 1};
+}
+
+// After the scans: puts right the records that start in an earlier segment, up to the
+// first field that breaks the grammar (stored in order as one scan would), and counts the
+// table's rows and columns; false when the text breaks the grammar.
+bool countRecords(const std::vector<Utf8Segment>& segments, Record* records, uint64_t recordCount,
+                  int32_t& rows, int32_t& columns) {
+  size_t last = 0;
+  while (last + 1 < segments.size() && segments[last].scanned) ++last;
+  uint64_t recordStart = 0;
+  for (size_t s = 0; s <= last; ++s) {
+    const Utf8Segment& segment = segments[s];
+    if (segment.record == segment.firstRecord) continue;
+    Record& record = records[segment.firstRecord];
+    const uint64_t recordEnd = record.count;
+    record = {static_cast<uint32_t>(recordStart), static_cast<uint32_t>(recordEnd - recordStart)};
+    recordStart = segment.recordStart;
+  }
+  const Utf8Segment& stopped = segments[last];
+  rows = static_cast<int32_t>(stopped.scanned ? recordCount : stopped.record);
+  // The first record's fields, or those a failure left of it.
+  columns = static_cast<int32_t>(rows > 0 ? records[0].count : stopped.cell);
+  return stopped.scanned;
+}
+
+}  // namespace
+
+bool parseUtf8Masks(CsvTable& table, uint64_t position, bool lfRecords) {
+  const uint8_t* const base = table.bytes().data();
+  const uint64_t size = table.bytes().size() - position;
+  const uint8_t* const begin = base + position;
+  const bool large = size >= kSideBySide;
+  std::vector<const uint8_t*> starts = cutSegments(begin, begin + size, large);
+  const std::vector<Tally> tallies = tallySegments(starts, base, lfRecords, large);
+  const size_t count = tallies.size();
+
+  std::vector<Utf8Segment> segments(count);
+  const Totals totals = placeSegments(tallies, segments);
+  std::unique_ptr<CellSpan[]> cells(new CellSpan[totals.cells]);
+  std::unique_ptr<Record[]> records(new Record[totals.records]);
   // Both are filled whole (the gathered text seldom is: it is left to small pages).
-  adviseLargePages(cellArray_.get(), (stops + 1) * sizeof(CellSpan));
-  adviseLargePages(records_.get(), recordCount * sizeof(Record));
-  gathered_.reset(new char[size == 0 ? 1 : size]);
+  adviseLargePages(cells.get(), totals.cells * sizeof(CellSpan));
+  adviseLargePages(records.get(), totals.records * sizeof(Record));
+  std::unique_ptr<char[]> gathered(new char[size == 0 ? 1 : size]);
   for (size_t s = 0; s < count; ++s) {
     Utf8Segment& segment = segments[s];
     segment.base = base;
     segment.begin = begin;
     segment.from = starts[s];
     segment.limit = starts[s + 1];
-    segment.end = end;
+    segment.end = starts[count];
     segment.first = s == 0;
-    segment.lfRecords = lfRecords_;
-    segment.cells = cellArray_.get();
-    segment.records = records_.get();
-    segment.gathered = gathered_.get();
-    segment.textBase = textBase_;
+    segment.lfRecords = lfRecords;
+    segment.cells = cells.get();
+    segment.records = records.get();
+    segment.gathered = gathered.get();
+    segment.textBase = table.bytes().size();
   }
   runTasks(count, large ? count : 1, [&](size_t s) { segments[s].run(); });
 
+  // Text that is not UTF-8 has no cells at all.
   for (const Utf8Segment& segment : segments) {
-    if (segment.wellFormed) continue;
-    // Text that is not UTF-8 has no cells at all.
-    cellArray_.reset();
-    cellBase_ = nullptr;
-    records_.reset();
-    gathered_.reset();
-    return false;
+    if (!segment.wellFormed) return false;
   }
-  // Stored in order up to the first field that breaks the grammar, as one scan would.
-  size_t last = 0;
-  while (last + 1 < count && segments[last].scanned) ++last;
-  uint64_t recordStart = 0;
-  for (size_t s = 0; s <= last; ++s) {
-    const Utf8Segment& segment = segments[s];
-    if (segment.record == segment.firstRecord) continue;
-    Record& record = records_[segment.firstRecord];
-    const uint64_t recordEnd = record.count;
-    record = {static_cast<uint32_t>(recordStart), static_cast<uint32_t>(recordEnd - recordStart)};
-    recordStart = segment.recordStart;
-  }
-  const Utf8Segment& stopped = segments[last];
-  rowCount = static_cast<int32_t>(stopped.scanned ? recordCount : stopped.record);
-  // The first record's fields, or those a failure left of it.
-  columnCount = static_cast<int32_t>(rowCount > 0 ? records_[0].count : stopped.cell);
-  return stopped.scanned;
+  int32_t rows = 0;
+  int32_t columns = 0;
+  const bool parsed = countRecords(segments, records.get(), totals.records, rows, columns);
+  table.setCells(std::move(cells), std::move(records), std::move(gathered), rows, columns);
+  return parsed;
 }
 
 }  // namespace korvane

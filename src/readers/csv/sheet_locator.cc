@@ -1,10 +1,9 @@
-// The sheet grammar walked one character at a time with the place of every character in
-// hand. The fast parsers know no lines or columns, and should not: counting them would
-// slow every clean run for the sake of the rare report. So a report walks the text again
-// here, by the same rules (a quote anywhere in a field opens a quoted section; after the
-// closing quote only a quote, a comma, a line end or the end of the text may follow), and
-// the first fault it meets is the one the parser stopped at, or one before it: the
-// parser's UTF-8 form checks the whole text's encoding before its grammar.
+// The sheet grammar (csv_grammar.h) walked one character at a time with the place of every
+// character in hand. The parsers know no lines or columns, and should not: counting them
+// would slow every clean run for the sake of the rare report. So a report walks the text
+// again here, by the same grammar, and the first fault it meets is the one the parser
+// stopped at, or one before it: the parser's UTF-8 form checks the whole text's encoding
+// before its grammar.
 
 #include "readers/csv/sheet_locator.h"
 
@@ -15,11 +14,6 @@
 namespace korvane {
 
 namespace {
-
-constexpr uint32_t kQuote = '"';
-constexpr uint32_t kComma = ',';
-constexpr uint32_t kCr = '\r';
-constexpr uint32_t kLf = '\n';
 
 // One character read, with where it stands.
 struct Character {
@@ -38,7 +32,7 @@ class Cursor {
     c.offset = reader_.position;
     c.place = next_;
     c.value = readCodePoint(reader_);
-    if (c.value == kLf) {
+    if (c.value == kCsvLf) {
       ++next_.line;
       next_.column = 1;
     } else if (c.value != 0 && (c.value & InvalidCharacter) == 0) {
@@ -56,111 +50,63 @@ class Cursor {
   SheetPlace next_;
 };
 
-bool fail(SheetFaultReport* report, SheetFault fault, const Character& at, const CellIndex& cell,
-          const Cursor& cursor) {
-  if (report == nullptr) return false;
-  report->fault = fault;
-  report->offset = at.offset;
-  report->place = at.place;
-  report->cell = cell;
-  report->byteCount = 0;
-  if (fault == SheetFault::IllFormed) {
+// What the walk hears from the grammar: the cell each field is, onField(cell, place) where
+// every field starts (false from it stops the walk), and the first fault into `report`
+// when one is given, with the first record's texts that name the fault's column.
+template <class OnField>
+class Walker {
+ public:
+  Walker(const Cursor& cursor, OnField& onField, SheetFaultReport* report)
+      : cursor_(cursor), onField_(onField), report_(report) {}
+
+  bool startField() {
+    if (!onField_(cell_, cursor_.next())) return false;
+    if (report_ != nullptr && cell_.row == 0) report_->header.emplace_back();
+    return true;
+  }
+  void append(uint32_t c) {
+    if (report_ != nullptr && cell_.row == 0) appendUtf8(report_->header.back(), c);
+  }
+  void endField(bool endsRecord) {
+    if (endsRecord) {
+      ++cell_.row;
+      cell_.column = 0;
+    } else {
+      ++cell_.column;
+    }
+  }
+  void fault(SheetFault fault, const Character& at) {
+    if (report_ == nullptr) return;
+    report_->fault = fault;
+    report_->offset = at.offset;
+    report_->place = at.place;
+    report_->cell = cell_;
+    report_->byteCount = 0;
+    if (fault != SheetFault::IllFormed) return;
     // The bytes the decoder took as one attempt at a character; a unit cut off by the end
     // of the data is not consumed, so it is what remains.
-    const CharacterReader& r = cursor.reader();
-    uint64_t end = cursor.position() > at.offset ? cursor.position() : r.size;
+    const CharacterReader& r = cursor_.reader();
+    uint64_t end = cursor_.position() > at.offset ? cursor_.position() : r.size;
     end = std::min(end, at.offset + 4);
-    for (uint64_t k = at.offset; k < end; ++k) report->bytes[report->byteCount++] = r.data[k];
+    for (uint64_t k = at.offset; k < end; ++k) report_->bytes[report_->byteCount++] = r.data[k];
   }
-  return false;
-}
 
-// Walks the grammar, calling onField(cell, place) where every field starts (false from it
-// stops the walk). True at the end of the text or when stopped; false at a fault, which
-// goes into `report` when one is given.
+ private:
+  const Cursor& cursor_;
+  OnField& onField_;
+  SheetFaultReport* report_;
+  CellIndex cell_;
+};
+
+// Walks the grammar with the place of every character in hand. True at the end of the
+// text or when onField stopped it; false at a fault.
 template <class OnField>
 bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFaultReport* report) {
   Cursor cursor(text);
-  CellIndex cell;
-  // The first record's texts, kept for a report.
-  auto keep = [&](uint32_t c) {
-    if (report == nullptr || cell.row != 0) return;
-    appendUtf8(report->header.back(), c);
-  };
-  auto endField = [&](bool endsRecord) {
-    if (endsRecord) {
-      ++cell.row;
-      cell.column = 0;
-    } else {
-      ++cell.column;
-    }
-  };
-  // A line end after a CR, at `cr`: a record's end, or a lone CR.
-  auto afterCr = [&](const Character& cr) {
-    const Character lf = cursor.read();
-    if (lf.value != kLf) return fail(report, SheetFault::LoneCr, cr, cell, cursor);
-    return true;
-  };
-  for (;;) {
-    if (!onField(cell, cursor.next())) return true;
-    if (report != nullptr && cell.row == 0) report->header.emplace_back();
-    for (;;) {
-      const Character c = cursor.read();
-      if (c.value & InvalidCharacter) return fail(report, SheetFault::IllFormed, c, cell, cursor);
-      if (c.value == 0) return true;
-      if (c.value == kComma) {
-        endField(false);
-        break;
-      }
-      if (c.value == kCr) {
-        if (!afterCr(c)) return false;
-        endField(true);
-        break;
-      }
-      if (c.value == kLf && lfRecords) {
-        endField(true);
-        break;
-      }
-      if (c.value != kQuote) {
-        keep(c.value);
-        continue;
-      }
-      const Character open = c;
-      bool fieldEnded = false;
-      while (!fieldEnded) {
-        const Character q = cursor.read();
-        if (q.value & InvalidCharacter) {
-          return fail(report, SheetFault::IllFormed, q, cell, cursor);
-        }
-        if (q.value == 0) return fail(report, SheetFault::UnclosedQuote, open, cell, cursor);
-        if (q.value != kQuote) {
-          keep(q.value);
-          continue;
-        }
-        const Character after = cursor.read();
-        if (after.value & InvalidCharacter) {
-          return fail(report, SheetFault::IllFormed, after, cell, cursor);
-        }
-        if (after.value == kQuote) {
-          keep(kQuote);
-          continue;
-        }
-        if (after.value == 0) return true;
-        if (after.value == kComma) {
-          endField(false);
-        } else if (after.value == kCr) {
-          if (!afterCr(after)) return false;
-          endField(true);
-        } else if (after.value == kLf && lfRecords) {
-          endField(true);
-        } else {
-          return fail(report, SheetFault::TextAfterQuote, after, cell, cursor);
-        }
-        fieldEnded = true;
-      }
-      break;
-    }
-  }
+  Walker<OnField> walker(cursor, onField, report);
+  CsvSyntax syntax;
+  syntax.lfRecords = lfRecords;
+  return walkCsv(cursor, syntax, walker);
 }
 
 }  // namespace
@@ -225,29 +171,6 @@ bool findSheetFault(CharacterReader text, bool lfRecords, SheetFaultReport& repo
   report = SheetFaultReport{};
   return !walkSheet(
       text, lfRecords, [](const CellIndex&, const SheetPlace&) { return true; }, &report);
-}
-
-bool endsRecordsWithLf(CharacterReader text) {
-  bool quoted = false;
-  if (text.encoding == TextEncoding::Utf8) {
-    // The bytes the question turns on are ASCII, which no multi-byte sequence holds.
-    for (uint64_t k = text.position; k < text.size; ++k) {
-      const uint8_t b = text.data[k];
-      if (b == '"') quoted = !quoted;
-      if (quoted) continue;
-      if (b == '\r' || b == 0) return false;
-      if (b == '\n') return true;
-    }
-    return false;
-  }
-  for (;;) {
-    const uint32_t c = readCodePoint(text);
-    if (c == 0 || (c & InvalidCharacter)) return false;
-    if (c == kQuote) quoted = !quoted;
-    if (quoted) continue;
-    if (c == kCr) return false;
-    if (c == kLf) return true;
-  }
 }
 
 std::string messageText(int number, const std::vector<FormatArg>& args) {

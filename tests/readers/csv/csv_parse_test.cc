@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "sheet/csv_table.h"
+#include "readers/csv/csv_parse.h"
 #include "readers/csv/utf8_validation.h"
+#include "sheet/csv_table.h"
 
 namespace korvane {
 namespace {
@@ -446,8 +447,8 @@ ParseResult resultOf(const std::string& bytes, TextEncoding encoding) {
 // sections and record ends across every kind of boundary, and faults in any segment, give
 // what the character-by-character path gives.
 TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
-  const uint64_t saved = CsvTable::segmentedFrom;
-  CsvTable::segmentedFrom = 0;
+  const uint64_t saved = utf8SegmentedFrom;
+  utf8SegmentedFrom = 0;
   const std::string pieces[] = {"a",
                                 "bc",
                                 ",",
@@ -485,15 +486,15 @@ TEST(CsvParse, SegmentedScansMatchTheDecodedPath) {
                                << " " << utf16.rows << "x" << utf16.columns << " "
                                << testing::PrintToString(utf16.cells);
   }
-  CsvTable::segmentedFrom = saved;
+  utf8SegmentedFrom = saved;
 }
 
 // A segmented text is validated in pieces cut where no sequence continues: an ill-formed
 // byte anywhere, a stray continuation byte just after a cut or a sequence cut short just
 // before one, fails it as the whole text fails, and sequences across the cuts stay whole.
 TEST(CsvParse, SegmentedValidationMatchesTheWholeText) {
-  const uint64_t saved = CsvTable::segmentedFrom;
-  CsvTable::segmentedFrom = 0;
+  const uint64_t saved = utf8SegmentedFrom;
+  utf8SegmentedFrom = 0;
   std::string text;
   while (text.size() < 64 * 9) text += "a,\xE3\x81\x93\xF0\x9F\x98\x80\r\n";
   for (size_t at = 0; at < text.size(); ++at) {
@@ -508,7 +509,7 @@ TEST(CsvParse, SegmentedValidationMatchesTheWholeText) {
   }
   CsvTable table;
   EXPECT_TRUE(parseBytes(table, text, TextEncoding::Utf8));
-  CsvTable::segmentedFrom = saved;
+  utf8SegmentedFrom = saved;
 }
 
 }  // namespace

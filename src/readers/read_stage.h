@@ -10,6 +10,6 @@ namespace korvane {
 
 // Reads the sheet the options name into `sheet`; false after the lines that say why it
 // could not be read. Warns about a header row that names no language.
-bool readSheet(const Options& options, OutputSet& outputs, CsvTable& sheet);
+bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet);
 
 }  // namespace korvane

@@ -1,0 +1,34 @@
+// The members of CsvTable that read a sheet or walk its text again. They are the readers'
+// work, so they are defined here, above the table's layer, which knows no reader; the
+// table declares them so that every stage holding a table can ask for them.
+
+#include "readers/csv/csv_parse.h"
+#include "readers/csv/sheet_locator.h"
+#include "readers/sheet_reader.h"
+#include "sheet/csv_table.h"
+
+namespace korvane {
+
+bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
+  SheetReadSettings settings;
+  settings.shiftJis = shiftJis;
+  return readSheet(path, settings, *this);
+}
+
+bool CsvTable::parse(CharacterReader reader) { return parseCsvText(reader, *this); }
+
+bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
+                           std::vector<SheetPlace>& places) const {
+  return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+}
+
+SheetPlace CsvTable::placeOfOffset(uint64_t offset) const {
+  // A byte order mark is no character of the first line.
+  return korvane::placeOfOffset(sheetText(), offset < textStart_ ? textStart_ : offset);
+}
+
+bool CsvTable::findFault(SheetFaultReport& report) const {
+  return findSheetFault(sheetText(), lfRecords_, report);
+}
+
+}  // namespace korvane
