@@ -199,10 +199,14 @@ struct Collector {
   std::vector<Finding> findings;
 };
 
-// The checks of one name, an identifier (column 0) or a language name (row 0).
-void checkName(std::string_view name, int32_t row, int32_t column, bool intoInclude,
-               bool sourceOutput, Collector& found) {
+// The checks of one name, an identifier (column 0) or a language name (row 0), in the output
+// of `settings`: identifiers become C names in every output, languages in the binary
+// output's list; the source output also writes identifiers into comments.
+void checkName(std::string_view name, int32_t row, int32_t column,
+               const SheetCheckSettings& settings, Collector& found) {
   const bool identifier = column == 0;
+  const bool intoInclude = identifier || !settings.sourceOutput;
+  const bool sourceOutput = settings.sourceOutput;
   const int control = firstControl(name);
   if (control >= 0) {
     found.add(identifier ? FindingKind::IdentifierControl : FindingKind::LanguageControl, row,
@@ -321,7 +325,7 @@ std::vector<LanguageStatistics> checkHeader(const CsvTable& table,
   for (int32_t column = 1; column < table.columnCount; ++column) {
     const std::string_view name = table.cell(0, column);
     if (name.empty()) continue;
-    checkName(name, 0, column, !settings.sourceOutput, settings.sourceOutput, found);
+    checkName(name, 0, column, settings, found);
     if (compare) {
       const auto first =
           firstOfKey.emplace(settings.sourceOutput ? lowerCased(name) : std::string(name), column);
@@ -340,8 +344,8 @@ using RowHashes = std::vector<std::pair<uint32_t, int32_t>>;
 
 // The identifiers, in ranges side by side, range r's findings into found[r]; `hashed`, when
 // it has a place for every range, gets their hashes too. Gives the number of message rows.
-uint64_t checkIdentifiers(const CsvTable& table, bool sourceOutput, Collector* found,
-                          std::vector<RowHashes>& hashed) {
+uint64_t checkIdentifiers(const CsvTable& table, const SheetCheckSettings& settings,
+                          Collector* found, std::vector<RowHashes>& hashed) {
   std::vector<uint64_t> messageRows(rangesOf(table), 0);
   forEachRowRange(table, taskThreadCount(), [&](size_t r, int32_t from, int32_t to) {
     uint64_t count = 0;  // counted here: the ranges' counters share a cache line
@@ -354,7 +358,7 @@ uint64_t checkIdentifiers(const CsvTable& table, bool sourceOutput, Collector* f
       const std::string_view identifier = table.cell(row, 0);
       if (!isMessageRow(identifier)) continue;
       ++count;
-      checkName(identifier, row, 0, true, sourceOutput, found[r]);
+      checkName(identifier, row, 0, settings, found[r]);
       if (rowHashes != nullptr) {
         rowHashes->emplace_back(hashName(identifier, kMessageFileDefaultSeed), row);
       }
@@ -430,8 +434,7 @@ void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& se
   // The source output also hashes the identifiers for the duplicates (the binary output
   // meets those among its own sorted hashes).
   std::vector<RowHashes> hashed(settings.sourceOutput ? ranges : 0);
-  const uint64_t messages =
-      checkIdentifiers(table, settings.sourceOutput, parts.data() + 1, hashed);
+  const uint64_t messages = checkIdentifiers(table, settings, parts.data() + 1, hashed);
   for (LanguageStatistics& language : statistics) language.texts = messages;
   if (settings.sourceOutput) parts.push_back(findDuplicates(table, hashed, messages, columns_));
   nameFindings = joinParts(parts, columns_, nameCounts);

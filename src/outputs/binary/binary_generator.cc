@@ -38,13 +38,12 @@ bool withinMemory(Step step) {
   }
 }
 
-void reportPath(int message, const std::filesystem::path& path, bool error) {
-  const std::string text = getMessage(message, {argString(pathToUtf8(path))});
-  if (error) {
-    printError(text);
-  } else {
-    printInfo(text);
-  }
+// Prints catalog message `message` about `path`, as a line of the run or as an error.
+void printAbout(int message, const std::filesystem::path& path) {
+  printInfo(getMessage(message, {argString(pathToUtf8(path))}));
+}
+void printErrorAbout(int message, const std::filesystem::path& path) {
+  printError(getMessage(message, {argString(pathToUtf8(path))}));
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ bool BinaryGenerator::take(const CsvTable& sheet, const Options& options, Output
   sheet_ = &sheet;
   sheetName_ = pathToUtf8(options.inputFile);
   if (withinMemory([&] { return buildNameTables(sheet, options.hashSeed, tables_); })) return true;
-  reportPath(kMsgReadCsvFailed, options.inputFile, true);
+  printErrorAbout(kMsgReadCsvFailed, options.inputFile);
   reportInputKind(options.inputFile);
   return false;
 }
@@ -101,10 +100,10 @@ bool BinaryGenerator::buildPool(const Options& options) {
 }
 
 bool BinaryGenerator::readFont(const std::filesystem::path& path) {
-  reportPath(kMsgUsingMetrics, path, false);
+  printAbout(kMsgUsingMetrics, path);
   clearLastFileError();
   if (readFontMetrics(path, font_)) return true;
-  reportPath(kMsgReadFontMetricsFailed, path, true);
+  printErrorAbout(kMsgReadFontMetricsFailed, path);
   printFileError(path, lastFileError());
   reportInputKind(path);
   return false;
@@ -120,10 +119,10 @@ bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
 
 bool BinaryGenerator::writeBinary(OutputSet& outputs, const std::filesystem::path& path,
                                   const std::function<void()>& opened) {
-  reportPath(kMsgOutputBinary, path, false);
+  printAbout(kMsgOutputBinary, path);
   clearLastFileError();
   if (writeBinaryFile(outputs, path, {tables_, offsets_, pool_}, opened)) return true;
-  reportPath(kMsgOutputBinaryFailed, path, true);
+  printErrorAbout(kMsgOutputBinaryFailed, path);
   printFileError(path, lastFileError());
   return false;
 }
@@ -160,9 +159,9 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
   }
   listWriter.wait();
   for (const List& list : lists) {
-    reportPath(list.line, list.path, false);
+    printAbout(list.line, list.path);
     if (!list.written) {
-      reportPath(list.failure, list.path, true);
+      printErrorAbout(list.failure, list.path);
       printFileError(list.path, list.error);
       return false;
     }
