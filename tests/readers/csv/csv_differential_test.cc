@@ -14,6 +14,7 @@
 
 #include "readers/csv/csv_parse.h"
 #include "readers/csv/csv_reader.h"
+#include "readers/csv/sheet_text.h"
 #include "sheet/csv_table.h"
 #include "text/shift_jis.h"
 
@@ -26,18 +27,9 @@ using Grid = std::vector<std::vector<std::string>>;
 const std::string kBad = "\xEE\x80\x80";  // U+E000
 constexpr uint32_t kBadCodePoint = 0xE000;
 
-std::vector<uint32_t> codePoints(const std::string& text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<size_t>(length);
-  }
-  return out;
-}
+using test_text::appendCodePoint;
+using test_text::appendUnit;
+using test_text::codePoints;
 
 // The UTF-8 bytes of `text`, with a byte that leads no sequence for each kBad.
 std::string utf8Bytes(const std::string& text) {
@@ -53,23 +45,14 @@ std::string utf8Bytes(const std::string& text) {
 // `text` in `encoding` behind its byte order mark.
 std::string withMark(const std::string& text, TextEncoding encoding) {
   if (encoding == TextEncoding::Utf8) return "\xEF\xBB\xBF" + utf8Bytes(text);
-  const bool big = encoding == TextEncoding::Utf16BE || encoding == TextEncoding::Utf32BE;
-  const int width = encoding == TextEncoding::Utf32BE || encoding == TextEncoding::Utf32LE ? 4 : 2;
   std::string out;
-  auto unit = [&](uint32_t value) {
-    for (int k = 0; k < width; ++k) {
-      out.push_back(static_cast<char>((value >> (big ? 8 * (width - 1 - k) : 8 * k)) & 0xFF));
-    }
-  };
-  unit(0xFEFF);
+  appendUnit(out, 0xFEFF, encoding);
   for (uint32_t cp : codePoints(text)) {
     if (cp == kBadCodePoint) {
-      unit(width == 4 ? 0x110000 : 0xDC00);  // beyond U+10FFFF; a lone low surrogate
-    } else if (width == 4 || cp < 0x10000) {
-      unit(cp);
+      // Beyond U+10FFFF; a lone low surrogate.
+      appendUnit(out, test_text::isUtf32(encoding) ? 0x110000 : 0xDC00, encoding);
     } else {
-      unit(0xD800 + ((cp - 0x10000) >> 10));
-      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      appendCodePoint(out, cp, encoding);
     }
   }
   return out;

@@ -1,3 +1,5 @@
+#include "readers/csv/csv_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "readers/csv/csv_parse.h"
+#include "readers/csv/sheet_text.h"
 #include "readers/csv/utf8_validation.h"
 #include "sheet/csv_table.h"
 
@@ -15,42 +17,7 @@ namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
 
-// The code points of well-formed UTF-8 test text (NUL included).
-std::vector<uint32_t> codePoints(const std::string& text) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t lead = static_cast<uint8_t>(text[i]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<size_t>(length);
-  }
-  return out;
-}
-
-std::string encode(const std::string& utf8, TextEncoding encoding) {
-  if (encoding == TextEncoding::Utf8) return utf8;
-  std::string out;
-  const bool big = encoding == TextEncoding::Utf16BE || encoding == TextEncoding::Utf32BE;
-  auto unit = [&](uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) {
-      const int shift = big ? 8 * (bytes - 1 - k) : 8 * k;
-      out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-  };
-  for (uint32_t cp : codePoints(utf8)) {
-    if (encoding == TextEncoding::Utf32BE || encoding == TextEncoding::Utf32LE) {
-      unit(cp, 4);
-    } else if (cp < 0x10000) {
-      unit(cp, 2);
-    } else {
-      unit(0xD800 + ((cp - 0x10000) >> 10), 2);
-      unit(0xDC00 + ((cp - 0x10000) & 0x3FF), 2);
-    }
-  }
-  return out;
-}
+using test_text::encode;
 
 bool parseBytes(CsvTable& table, const std::string& bytes, TextEncoding encoding) {
   CharacterReader reader;
