@@ -33,6 +33,11 @@ constexpr bool kFreeAtExit = false;
 constexpr bool kFreeAtExit = false;
 #endif
 
+// A run, stage by stage: the sheet is read into the one table every later stage reads, its
+// names checked (its texts too, beside the outputs, unless the run stops or only checks),
+// what the output's files need built, the files written into the output set, and the set
+// put in place with the dependency file. Until then no file of the user's has changed, so a
+// failure anywhere leaves them all; each stage reports its own failure.
 bool runStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& outputs) {
   generator.begin(options);
   if (!readSheetStage(options, outputs, sheet)) return false;
@@ -55,11 +60,6 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet, Ou
 
 }  // namespace
 
-// A run, stage by stage: the sheet is read into the one table every later stage reads, its
-// names checked (its texts too, beside the outputs, unless the run stops or only checks),
-// what the output's files need built, the files written into the output set, and the set
-// put in place with the dependency file. Until then no file of the user's has changed, so a
-// failure anywhere leaves them all; each stage reports its own failure.
 bool generateAll(const Options& options) {
   OutputSet outputs;
   // What a run holds, millions of entries for a large sheet, is left to the end of the
