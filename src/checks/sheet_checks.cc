@@ -557,11 +557,8 @@ std::string reason(const Finding& f, const CsvTable& table) {
 std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
                         int32_t row, int32_t column, const std::string& why) {
   // The cell as a spreadsheet names it, with its column's language for a text.
-  const std::string where =
-      row > 0 && column > 0 ? withCell(why, {row, column}, languageOf(table, column))
-                            : messageText(kMsgWithHeaderCell,
-                                          {argString(why), argString(cellReference(row, column))});
-  return locatedLine(file, place, where);
+  return cellLine(file, place, {row, column},
+                  row > 0 && column > 0 ? languageOf(table, column) : std::string(), why);
 }
 
 std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesystem::path& sheetPath,

@@ -282,10 +282,44 @@ constexpr NumberedText kLaterMessages[] = {
     {142, {"A path with a line break cannot be listed in the dependency file: {}",
            "改行を含むパスは依存関係ファイルに書けません: {}"}},
 
+    // Spreadsheet sheets: their places and formats (160 to 179).
+    {160, {"{}: sheet \"{}\", cell {} ({}): {}", "{}: シート\"{}\"，セル {} ({}): {}"}},
+    {161, {"{}: sheet \"{}\", cell {}: {}", "{}: シート\"{}\"，セル {}: {}"}},
+    {162,
+     {"{}: this build of the tool reads CSV sheets only; build it with zlib and RapidXML "
+      "(packages zlib1g-dev and librapidxml-dev) to read .xlsx and .ods sheets, or save the "
+      "sheet as CSV (UTF-8, comma-separated)",
+      "{}: このツールはCSVのシートのみ読み込めるようにビルドされています．.xlsxと.odsを読むには"
+      "zlibとRapidXML (パッケージ zlib1g-devとlibrapidxml-dev) とともにビルドするか，シートを"
+      "CSV (UTF-8，カンマ区切り) で保存してください"}},
+    {163, {"{}: there is no worksheet \"{}\"; the workbook has {}",
+           "{}: ワークシート\"{}\"がありません．ワークブックにあるのは {} です"}},
+    {164, {"--worksheet names a worksheet of a spreadsheet, and {} is a CSV sheet",
+           "--worksheetはスプレッドシートのワークシートを指定します．{}はCSVのシートです"}},
+    {165, {"{} applies to CSV sheets, and {} is a spreadsheet",
+           "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
+    {166, {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
+           "{}: .xlsxでも.odsでもないZIPファイルです"}},
+
+    // Cell values of a spreadsheet (200 to 219).
+    {200, {"a number in a format other than General ({}) is read as {}; store it as text to keep "
+           "what the cell shows",
+           "標準以外の書式 ({}) の数値は{}として読み込まれます．表示どおりにするには文字列として"
+           "保存してください"}},
+    {201, {"a formula without a stored value; open and save the file in a spreadsheet program, "
+           "which stores it",
+           "値が保存されていない数式です．表計算ソフトで開いて保存すると値が保存されます"}},
+    {202, {"the cell holds the error value {}", "セルにエラー値{}があります"}},
+    {203, {"the cell reference {} lies beyond the format's limits",
+           "セル参照{}が形式の範囲を超えています"}},
+    {204, {"the sheet's grid of {} rows and {} columns is more than a sheet may hold",
+           "シートの{}行{}列は読み込める範囲を超えています"}},
+    {205, {"{}: the spreadsheet is damaged: {}", "{}: スプレッドシートが壊れています: {}"}},
+
     {-1, {nullptr, nullptr}},  // keeps the list valid while a group is empty
 };
 
-constexpr size_t kCatalogSize = 160;
+constexpr size_t kCatalogSize = 260;
 
 constexpr std::array<CatalogText, kCatalogSize> makeCatalog() {
   std::array<CatalogText, kCatalogSize> catalog{};

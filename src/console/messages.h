@@ -129,6 +129,29 @@ enum MessageId : int {
   kMsgOutputDepfile = 140,
   kMsgOutputDepfileFailed = 141,
   kMsgDepfileLineBreak = 142,
+
+  // Spreadsheet sheets: their places and formats (160 to 179).
+  kMsgLocatedSheetCell = 160,
+  kMsgLocatedSheetHeaderCell = 161,
+  kMsgNoSpreadsheetSupport = 162,
+  kMsgWorksheetNotFound = 163,
+  kMsgWorksheetWithCsv = 164,
+  kMsgCsvOptionWithSpreadsheet = 165,
+  kMsgNotASpreadsheet = 166,
+
+  // The ZIP container of a spreadsheet (180 to 199).
+
+  // Cell values of a spreadsheet (200 to 219).
+  kMsgCellFormattedNumber = 200,
+  kMsgCellFormulaWithoutValue = 201,
+  kMsgCellErrorValue = 202,
+  kMsgCellReferenceBeyondLimits = 203,
+  kMsgSheetGridTooLarge = 204,
+  kMsgSpreadsheetDamaged = 205,
+
+  // Field separators (220 to 239).
+
+  // What a run would write (240 to 259).
 };
 
 // The console text of a message with its arguments, in the chosen language and converted

@@ -156,6 +156,20 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
     case LoadFailure::Parse:
       reportFault(table, file);
       break;
+    case LoadFailure::Spreadsheet:
+      // The reader's reason names the file itself, unless it lies in a cell.
+      if (status.inCell) {
+        SheetPlace place{static_cast<uint64_t>(status.cell.row) + 1,
+                         static_cast<uint64_t>(status.cell.column) + 1, table.worksheet};
+        const std::string language =
+            status.cell.row > 0 && status.cell.column > 0
+                ? std::string(table.cell(0, status.cell.column))
+                : std::string();
+        printError(cellLine(file, place, status.cell, language, status.reason));
+      } else {
+        printError(status.reason);
+      }
+      break;
     case LoadFailure::None:
       break;
   }

@@ -19,7 +19,15 @@ bool CsvTable::parse(CharacterReader reader) { return parseCsvText(reader, *this
 
 bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
                            std::vector<SheetPlace>& places) const {
-  return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+  if (worksheet.empty()) return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+  // A spreadsheet's cell is its own place: its worksheet, row and column.
+  places.clear();
+  places.reserve(cells.size());
+  for (const CellIndex& cell : cells) {
+    places.push_back(
+        {static_cast<uint64_t>(cell.row) + 1, static_cast<uint64_t>(cell.column) + 1, worksheet});
+  }
+  return true;
 }
 
 SheetPlace CsvTable::placeOfOffset(uint64_t offset) const {

@@ -18,6 +18,7 @@ void CsvTable::clear() {
   cellBase_ = nullptr;
   columnCount = 0;
   rowCount = 0;
+  worksheet.clear();
 }
 
 void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords) {

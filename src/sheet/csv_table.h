@@ -23,6 +23,9 @@ enum class LoadFailure : int {
   TooLarge,    // beyond the size limit
   Read,        // its bytes could not be read (errorCode says why)
   Parse,       // no well-formed CSV text (findFault says where)
+  // A spreadsheet the reader refused: damaged, encrypted, a cell it cannot take (`reason`
+  // says why, `inCell` and `cell` where), or one given to a build that reads CSV only.
+  Spreadsheet,
 };
 
 // The largest sheet a table holds, in bytes: offsets into it are 32-bit and its counts
@@ -37,6 +40,11 @@ struct LoadStatus {
   uint64_t size = 0;           // the file's size in bytes, once known
   uint64_t limit = 0;          // the largest size a sheet may have
   bool byteOrderMark = false;  // the text started with one
+  // A Spreadsheet failure: the reason as the console shows it (a catalog text, UTF-8), and
+  // the cell of the table's worksheet it lies in, if any.
+  std::string reason;
+  bool inCell = false;
+  CellIndex cell;
 };
 
 // A table is filled by a sheet reader (readers/), whatever the sheet's format, and read by
@@ -120,6 +128,9 @@ class CsvTable {
   int32_t columnCount = 0;
   // Number of records, the first one included.
   int32_t rowCount = 0;
+  // The worksheet of a spreadsheet the cells came from; empty for a CSV sheet. Reports name
+  // a spreadsheet's cells by it rather than by a line and column of the file.
+  std::string worksheet;
 
   // Filling, for the sheet readers alone. A reader keeps the sheet's bytes in the table,
   // says where its text lies in them, then hands the table its cells.

@@ -10,9 +10,13 @@ namespace korvane {
 
 // A character's place in the sheet's file, both 1-based: the line counted by line feeds,
 // the column in characters (not bytes, whatever the encoding) from the line's start.
+//
+// A spreadsheet's cells have no line of text: their place is the worksheet, and line and
+// column are the cell's row and column, both 1-based.
 struct SheetPlace {
   uint64_t line = 1;
   uint64_t column = 1;
+  std::string worksheet;  // empty for a CSV sheet
 };
 
 // A cell of the sheet as the table stores it: the record and the field in it, from 0.

@@ -328,10 +328,9 @@ void reportUnstorable(const std::vector<Unstorable>& found, const NameTables& ta
         getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
-    const std::string reason = withCell(
-        messageText(kMsgCharacterInText, {argString(tables.identifiers[u.identifier].name)}),
-        u.cell, sheet->cell(0, u.cell.column));
-    printError(locatedLine(sheetName, places[k], reason));
+    printError(cellLine(
+        sheetName, places[k], u.cell, sheet->cell(0, u.cell.column),
+        messageText(kMsgCharacterInText, {argString(tables.identifiers[u.identifier].name)})));
   }
   if (!located || missing.empty()) return;
   std::string list;

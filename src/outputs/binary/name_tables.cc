@@ -235,10 +235,9 @@ bool reportCollisions(const NameTables& tables, const CsvTable* sheet,
     if (!located) continue;
     for (size_t side = 0; side < 2; ++side) {
       const HashedName& entry = side == 0 ? first : second;
-      const std::string reason =
-          withCell(messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)}),
-                   cells[2 * p + side], sheet->cell(0, 0));
-      printError(locatedLine(file, places[2 * p + side], reason));
+      printError(
+          cellLine(file, places[2 * p + side], cells[2 * p + side], sheet->cell(0, 0),
+                   messageText(kMsgCollidingRow, {argString(entry.name), argUInt(entry.hash)})));
     }
   }
   if (!located || sameText) return false;

@@ -178,9 +178,38 @@ std::string messageText(int number, const std::vector<FormatArg>& args) {
   return getMessage(number, args, japaneseMessages == 1, 65001);
 }
 
+namespace {
+
+std::string placeReference(const SheetPlace& place) {
+  return cellReference(static_cast<int32_t>(place.line - 1),
+                       static_cast<int32_t>(place.column - 1));
+}
+
+}  // namespace
+
 std::string locatedLine(std::string_view file, const SheetPlace& place, std::string_view reason) {
+  if (!place.worksheet.empty()) {
+    return getMessage(kMsgLocatedSheetHeaderCell,
+                      {argString(file), argString(place.worksheet),
+                       argString(placeReference(place)), argString(reason)});
+  }
   return getMessage(kMsgLocated, {argString(file), argUInt(place.line), argUInt(place.column),
                                   argString(reason)});
+}
+
+std::string cellLine(std::string_view file, const SheetPlace& place, const CellIndex& cell,
+                     std::string_view language, std::string_view reason) {
+  if (!place.worksheet.empty()) {
+    if (language.empty()) return locatedLine(file, place, reason);
+    return getMessage(kMsgLocatedSheetCell,
+                      {argString(file), argString(place.worksheet),
+                       argString(placeReference(place)), argString(language), argString(reason)});
+  }
+  if (!language.empty()) return locatedLine(file, place, withCell(reason, cell, language));
+  return locatedLine(
+      file, place,
+      messageText(kMsgWithHeaderCell,
+                  {argString(reason), argString(cellReference(cell.row, cell.column))}));
 }
 
 std::string withCell(std::string_view reason, const CellIndex& cell, std::string_view language) {

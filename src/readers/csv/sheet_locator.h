@@ -38,10 +38,17 @@ bool findSheetFault(CharacterReader text, bool lfRecords, SheetFaultReport& repo
 std::string messageText(int number, const std::vector<FormatArg>& args = {});
 
 // The console text "FILE:LINE:COLUMN: reason" for an error or warning line (`file` and
-// `reason` UTF-8; the reason from messageText).
+// `reason` UTF-8; the reason from messageText); for a spreadsheet's place,
+// "FILE: sheet "Texts", cell C12: reason".
 std::string locatedLine(std::string_view file, const SheetPlace& place, std::string_view reason);
 
 // `reason` followed by the cell it names: "reason (cell C12, ja)" (UTF-8, console language).
 std::string withCell(std::string_view reason, const CellIndex& cell, std::string_view language);
+
+// The console text of a line about `cell` at `place`, with the language of its column when
+// `language` is not empty: "FILE:LINE:COLUMN: reason (cell C12, ja)" in a CSV sheet,
+// "FILE: sheet "Texts", cell C12 (ja): reason" in a spreadsheet, whose cells have no line.
+std::string cellLine(std::string_view file, const SheetPlace& place, const CellIndex& cell,
+                     std::string_view language, std::string_view reason);
 
 }  // namespace korvane

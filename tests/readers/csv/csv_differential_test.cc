@@ -127,7 +127,7 @@ Outcome outcomeOf(const CsvTable& table, bool parsed) {
   SheetFaultReport report;
   if (table.undecodable.found) {
     o.fault = SheetFault::IllFormed;
-    o.place = {table.undecodable.line, table.undecodable.column};
+    o.place = {table.undecodable.line, table.undecodable.column, {}};
   } else if (table.findFault(report)) {
     o.fault = report.fault;
     o.place = report.place;

@@ -140,7 +140,20 @@ TEST(CsvTableLocate, FindsTheFaultOfASheetThatFailedAndPlacesCellsOfOneThatParse
 TEST(LocatedLine, FormsFileLineColumnReasonAndTheCell) {
   const std::string reason = withCell("bad", {11, 2}, "ja");
   EXPECT_EQ(reason, "bad (cell C12, ja)");
-  EXPECT_EQ(locatedLine("m.csv", {12, 4}, reason), "m.csv:12:4: bad (cell C12, ja)");
+  EXPECT_EQ(locatedLine("m.csv", {12, 4, {}}, reason), "m.csv:12:4: bad (cell C12, ja)");
+}
+
+TEST(LocatedLine, NamesASpreadsheetsCellByItsWorksheet) {
+  // A CSV sheet's cell at its line and column, a spreadsheet's by worksheet and reference,
+  // the language beside the reference; a header cell has no language.
+  EXPECT_EQ(cellLine("m.csv", {12, 4, {}}, {11, 2}, "ja", "bad"), "m.csv:12:4: bad (cell C12, ja)");
+  EXPECT_EQ(cellLine("m.csv", {1, 4, {}}, {0, 2}, "", "bad"), "m.csv:1:4: bad (cell C1)");
+  EXPECT_EQ(cellLine("ui.xlsx", {12, 3, "Texts"}, {11, 2}, "ja", "bad"),
+            "ui.xlsx: sheet \"Texts\", cell C12 (ja): bad");
+  EXPECT_EQ(cellLine("ui.xlsx", {1, 3, "Texts"}, {0, 2}, "", "bad"),
+            "ui.xlsx: sheet \"Texts\", cell C1: bad");
+  EXPECT_EQ(locatedLine("ui.ods", {1, 1, "Sheet1"}, "bad"),
+            "ui.ods: sheet \"Sheet1\", cell A1: bad");
 }
 
 }  // namespace
