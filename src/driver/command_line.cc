@@ -36,6 +36,7 @@ bool parseSheetEncoding(const std::string& name, bool& shiftJis) {
 }
 
 bool takeSheetEncoding(Options& options, const std::string& value) {
+  options.sheetEncodingGiven = true;
   if (parseSheetEncoding(value, options.sheetShiftJis)) return true;
   printError(getMessage(kMsgUnknownSheetEncoding, {argString(value)}));
   return false;
@@ -55,6 +56,11 @@ bool takeHashSeed(Options& options, const std::string& value) {
 }
 
 void chooseSourceOutput(Options& options) { options.output = OutputKind::Source; }
+
+bool takeWorksheet(Options& options, const std::string& value) {
+  options.worksheet = value;
+  return true;
+}
 
 // The usage text of the first release, as it has always stood (message 13).
 std::string usageHead(bool japanese) { return getMessage(kMsgUsage, {}, japanese, 0); }
@@ -104,6 +110,11 @@ constexpr OptionEntry<Options> kToolOptions[] = {
     flagOption({nullptr, "--quiet"}, &Options::quiet,
                {"Shows no information lines; warnings and errors stay.",
                 "情報の行を表示しません．警告とエラーは表示されます．"}),
+    valueOption({nullptr, "--worksheet"}, "NAME", takeWorksheet,
+                {"Reads the worksheet NAME of an .xlsx or .ods sheet;\n"
+                 "if not specified, the first worksheet of the workbook.",
+                 "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．\n"
+                 "未指定の場合はワークブックの最初のワークシートを読み込みます．"}),
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -38,6 +39,9 @@ struct Options {
   bool checkOnly = false;
   // A sheet without a byte order mark is Shift_JIS (code page 932), not UTF-8.
   bool sheetShiftJis = false;
+  bool sheetEncodingGiven = false;  // --sheet-encoding was given, which only a CSV sheet takes
+  // The worksheet of a spreadsheet sheet to read; empty: the first of the workbook.
+  std::string worksheet;
 };
 
 }  // namespace korvane

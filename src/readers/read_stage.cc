@@ -9,13 +9,35 @@
 
 namespace korvane {
 
+namespace {
+
+// The options that only one kind of sheet takes are refused with the other, rather than
+// left without effect.
+bool optionsFitFormat(const Options& options, SheetFormat format) {
+  const std::string file = pathToUtf8(options.inputFile);
+  if (format == SheetFormat::Csv) {
+    if (options.worksheet.empty()) return true;
+    printError(getMessage(kMsgWorksheetWithCsv, {argString(file)}));
+    return false;
+  }
+  if (!options.sheetEncodingGiven) return true;
+  printError(
+      getMessage(kMsgCsvOptionWithSpreadsheet, {argString("--sheet-encoding"), argString(file)}));
+  return false;
+}
+
+}  // namespace
+
 bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet) {
   // Every file the run reads is noted before it is read: no output may be put in its place.
   outputs.addInput(InputRole::Sheet, options.inputFile);
   bool loaded = false;
   bool outOfMemory = false;
   try {
-    loaded = readSheet(options.inputFile, SheetReadSettings{options.sheetShiftJis}, sheet);
+    SheetReadSettings settings;
+    settings.shiftJis = options.sheetShiftJis;
+    settings.worksheet = options.worksheet;
+    loaded = readSheet(options.inputFile, settings, sheet);
   } catch (const std::bad_alloc&) {
     // A sheet too large for the machine fails the run with a word, not without one.
     outOfMemory = true;
@@ -29,7 +51,9 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
     reportInputKind(options.inputFile);
     return false;
   }
+  if (!optionsFitFormat(options, sheet.loadStatus().format)) return false;
   warnAboutHeader(sheet, options.inputFile);
+  warnAboutCells(sheet, options.inputFile);
   return true;
 }
 

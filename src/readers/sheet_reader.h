@@ -3,6 +3,7 @@
 // every later stage reads.
 
 #include <filesystem>
+#include <string>
 
 #include "sheet/csv_table.h"
 
@@ -12,6 +13,8 @@ namespace korvane {
 struct SheetReadSettings {
   // A CSV sheet without a byte order mark is Shift_JIS rather than UTF-8.
   bool shiftJis = false;
+  // The worksheet of a spreadsheet to read; empty: the first in the workbook's order.
+  std::string worksheet;
 };
 
 // Reads the sheet at `path` into `table` with the reader of its format (every sheet is

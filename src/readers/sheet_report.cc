@@ -126,6 +126,21 @@ void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
   }
 }
 
+void warnAboutCells(const CsvTable& table, const std::filesystem::path& path) {
+  if (table.readNotes.empty()) return;
+  const std::string file = pathToUtf8(path);
+  std::vector<CellIndex> cells;
+  for (const CellNote& note : table.readNotes) cells.push_back(note.cell);
+  std::vector<SheetPlace> places;
+  table.locateCells(cells, places);
+  for (size_t k = 0; k < cells.size() && k < places.size(); ++k) {
+    const CellIndex& cell = cells[k];
+    const std::string language =
+        cell.row > 0 && cell.column > 0 ? std::string(table.cell(0, cell.column)) : std::string();
+    printWarning(cellLine(file, places[k], cell, language, table.readNotes[k].reason));
+  }
+}
+
 void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path) {
   const std::string file = pathToUtf8(path);
   printError(getMessage(kMsgReadCsvFailed, {argString(file)}));
@@ -161,10 +176,9 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
       if (status.inCell) {
         SheetPlace place{static_cast<uint64_t>(status.cell.row) + 1,
                          static_cast<uint64_t>(status.cell.column) + 1, table.worksheet};
-        const std::string language =
-            status.cell.row > 0 && status.cell.column > 0
-                ? std::string(table.cell(0, status.cell.column))
-                : std::string();
+        const std::string language = status.cell.row > 0 && status.cell.column > 0
+                                         ? std::string(table.cell(0, status.cell.column))
+                                         : std::string();
         printError(cellLine(file, place, status.cell, language, status.reason));
       } else {
         printError(status.reason);

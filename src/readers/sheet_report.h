@@ -16,4 +16,8 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
 // when it holds another separator than the comma.
 void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path);
 
+// Warns about every cell the reader of the loaded sheet at `path` took with a doubt, at its
+// place.
+void warnAboutCells(const CsvTable& table, const std::filesystem::path& path);
+
 }  // namespace korvane

@@ -19,6 +19,7 @@ void CsvTable::clear() {
   columnCount = 0;
   rowCount = 0;
   worksheet.clear();
+  readNotes.clear();
 }
 
 void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords) {

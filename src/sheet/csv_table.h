@@ -33,8 +33,12 @@ enum class LoadFailure : int {
 // anything is allocated for it.
 constexpr uint64_t kMaxSheetSize = 0x7FFFFFFF;
 
+// The formats a sheet may be in, told by its content.
+enum class SheetFormat : int { Csv, Xlsx, Ods };
+
 // What the last load met, for the lines that explain a failure.
 struct LoadStatus {
+  SheetFormat format = SheetFormat::Csv;
   LoadFailure failure = LoadFailure::None;
   int errorCode = 0;           // the system's error code of an Open or Read failure
   uint64_t size = 0;           // the file's size in bytes, once known
@@ -131,6 +135,8 @@ class CsvTable {
   // The worksheet of a spreadsheet the cells came from; empty for a CSV sheet. Reports name
   // a spreadsheet's cells by it rather than by a line and column of the file.
   std::string worksheet;
+  // The reader's doubts about cells it read, warned about once the sheet is read.
+  std::vector<CellNote> readNotes;
 
   // Filling, for the sheet readers alone. A reader keeps the sheet's bytes in the table,
   // says where its text lies in them, then hands the table its cells.

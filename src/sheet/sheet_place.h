@@ -25,6 +25,14 @@ struct CellIndex {
   int32_t column = 0;
 };
 
+// A cell a reader took with a doubt (a spreadsheet's formatted number, say), for a located
+// warning after the sheet is read: the reason as the console shows it (a catalog text,
+// UTF-8) and the cell.
+struct CellNote {
+  CellIndex cell;
+  std::string reason;
+};
+
 // What keeps a sheet from parsing, in the order the grammar meets it.
 enum class SheetFault : int {
   None = 0,

@@ -74,6 +74,10 @@ inline const UsageLine kUsage[] = {
     {0, "", 0, ""},
     {4, "--quiet:", 4, "--quiet:"},
     {8, "Shows no information lines; warnings and errors stay.", 8, "情報の行を表示しません．警告とエラーは表示されます．"},
+    {0, "", 0, ""},
+    {4, "--worksheet NAME:", 4, "--worksheet NAME:"},
+    {8, "Reads the worksheet NAME of an .xlsx or .ods sheet;", 8, "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．"},
+    {8, "if not specified, the first worksheet of the workbook.", 8, "未指定の場合はワークブックの最初のワークシートを読み込みます．"},
 };
 
 // The lines of the first usage text, which document the options of the first release.

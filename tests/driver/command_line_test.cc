@@ -193,8 +193,8 @@ TEST(ToolHelp, IsTheUsageTextLineByLine) {
     const std::vector<std::string> expected = splitLines(test_data::usageText(japanese));
     const std::vector<std::string> actual = splitLines(help);
     // The 28 lines of the first usage text, then three or four per later option.
-    ASSERT_EQ(expected.size(), 56u);
-    EXPECT_EQ(actual.size(), 56u);
+    ASSERT_GT(expected.size(), test_data::kFirstUsageLines);
+    EXPECT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
       EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
     }

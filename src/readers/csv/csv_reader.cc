@@ -187,6 +187,16 @@ bool readCsvSheet(const std::filesystem::path& path, const SheetReadSettings& se
   return read;
 }
 
+bool readSheetFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& status) {
+  table.undecodable = CsvTable::Undecodable{};
+  status.limit = kMaxSheetSize;
+  return readFile(path, table, status);
+}
+
+bool parseCsvSheet(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status) {
+  return parseSheetBytes(table, settings, status);
+}
+
 bool readCsvBytes(const uint8_t* data, uint64_t size, const SheetReadSettings& settings,
                   CsvTable& table) {
   table.undecodable = CsvTable::Undecodable{};

@@ -18,6 +18,12 @@ namespace korvane {
 bool readCsvSheet(const std::filesystem::path& path, const SheetReadSettings& settings,
                   CsvTable& table);
 
+// The two halves of readCsvSheet, for a reader that looks at the bytes before it knows the
+// format: the file read whole into the table's bytes (false when it cannot be, `status`
+// telling why), then the bytes parsed as CSV. Neither sets the table's load status.
+bool readSheetFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& status);
+bool parseCsvSheet(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status);
+
 // readCsvSheet for a sheet's `size` bytes at `data`, of which the table takes a copy.
 bool readCsvBytes(const uint8_t* data, uint64_t size, const SheetReadSettings& settings,
                   CsvTable& table);

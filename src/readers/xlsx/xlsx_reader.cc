@@ -1,0 +1,13 @@
+#include "readers/xlsx/xlsx_reader.h"
+
+#include "console/messages.h"
+
+namespace korvane {
+
+bool readXlsx(const ZipArchive&, const SpreadsheetRequest& request, CsvTable& table) {
+  failSpreadsheet(table, getMessage(kMsgSpreadsheetDamaged,
+                                    {argString(request.fileName), argString("not read yet")}));
+  return false;
+}
+
+}  // namespace korvane
