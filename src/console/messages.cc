@@ -300,6 +300,10 @@ constexpr NumberedText kLaterMessages[] = {
            "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
     {166, {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
            "{}: .xlsxでも.odsでもないZIPファイルです"}},
+    {167, {"This build reads CSV sheets only: .xlsx and .ods sheets need zlib and RapidXML "
+           "(packages zlib1g-dev and librapidxml-dev).",
+           "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
+           "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
 
     // Cell values of a spreadsheet (200 to 219).
     {200, {"a number in a format other than General ({}) is read as {}; store it as text to keep "

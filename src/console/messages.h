@@ -138,6 +138,7 @@ enum MessageId : int {
   kMsgWorksheetWithCsv = 164,
   kMsgCsvOptionWithSpreadsheet = 165,
   kMsgNotASpreadsheet = 166,
+  kMsgCsvOnlyBuild = 167,
 
   // The ZIP container of a spreadsheet (180 to 199).
 

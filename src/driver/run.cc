@@ -13,6 +13,7 @@
 #include "output_set/output_set.h"
 #include "platform/standard_output.h"
 #include "readers/read_stage.h"
+#include "readers/sheet_reader.h"
 #include "replace/text_replacer.h"
 
 namespace korvane {
@@ -81,7 +82,11 @@ int runTool(const std::vector<std::string>& arguments) {
   chooseMessageLanguage();
   CommandLine commandLine;
   if (!parseCommandLine(commandLine, arguments)) return 1;
-  if (printVersionOrHelp(kToolSyntax, commandLine)) return 0;
+  if (printVersionOrHelp(kToolSyntax, commandLine)) {
+    // A build that reads CSV sheets alone says so after its version line.
+    if (commandLine.showVersion && !readsSpreadsheets()) printInfo(getMessage(kMsgCsvOnlyBuild));
+    return 0;
+  }
   const Options& options = commandLine.options;
   // The version line and the usage text above are what was asked for, so only the lines
   // of a run are silenced.

@@ -11,6 +11,10 @@
 #include "readers/csv/csv_reader.h"
 #include "readers/spreadsheet.h"
 
+#ifndef KORVANE_HAVE_SPREADSHEETS
+#define KORVANE_HAVE_SPREADSHEETS 0
+#endif
+
 #if KORVANE_HAVE_SPREADSHEETS
 #include "readers/ods/ods_reader.h"
 #include "readers/xlsx/xlsx_reader.h"
@@ -56,6 +60,8 @@ bool readSpreadsheet(std::string_view bytes, const SpreadsheetRequest& request, 
 #endif
 
 }  // namespace
+
+bool readsSpreadsheets() { return KORVANE_HAVE_SPREADSHEETS != 0; }
 
 bool readSheet(const std::filesystem::path& path, const SheetReadSettings& settings,
                CsvTable& table) {

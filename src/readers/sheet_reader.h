@@ -17,6 +17,9 @@ struct SheetReadSettings {
   std::string worksheet;
 };
 
+// Whether this build reads spreadsheets (.xlsx, .ods) besides CSV sheets.
+bool readsSpreadsheets();
+
 // Reads the sheet at `path` into `table` with the reader of its format (every sheet is
 // CSV today), replacing what the table held once the file is read. Prints nothing; false
 // when the sheet cannot be read or is not well-formed, table.loadStatus() telling why
