@@ -64,4 +64,16 @@ row "source (-s)" "$work/sheet.csv" -s -o "$work/out" "$work/sheet.csv"
 row "indexed (-m)" "$work/sheet.csv" -m "$work/font.bin" -o "$work/out" "$work/sheet.csv"
 row "binary, 1,000,000 x 8 texts of 5 bytes" "$work/short.csv" -o "$work/out" "$work/short.csv"
 row "binary, 2,000,000 x 1" "$work/tall.csv" -o "$work/out" "$work/tall.csv"
+# The same sheets as spreadsheets, where the build reads them; each row's "x cp" is to a copy
+# of its own, smaller, file, so the CSV rows are the ones to set them against.
+if [ -x "$build/make_workbook" ]; then
+  "$build/make_sheet" "$work/game.csv" 5000 10
+  "$build/make_workbook" "$work/sheet.csv" "$work/sheet.xlsx"
+  "$build/make_workbook" "$work/sheet.csv" "$work/sheet.ods"
+  "$build/make_workbook" "$work/game.csv" "$work/game.xlsx"
+  row "binary, the first sheet as .xlsx" "$work/sheet.xlsx" -o "$work/out" "$work/sheet.xlsx"
+  row "binary, the first sheet as .ods" "$work/sheet.ods" -o "$work/out" "$work/sheet.ods"
+  row "binary, 5,000 x 10" "$work/game.csv" -o "$work/out" "$work/game.csv"
+  row "binary, 5,000 x 10 as .xlsx" "$work/game.xlsx" -o "$work/out" "$work/game.xlsx"
+fi
 echo "processors: all = $all, two = $two; $runs pairs per row"
