@@ -137,7 +137,7 @@ int runTool(const std::vector<std::string>& arguments) {
     printError(getMessage(kMsgOutOfMemory));
   }
   if (!succeeded) return 1;
-  // A check writes nothing: its summary line is its result, as the list is a list's.
+  // A check's summary line is its result, and a list of the outputs is its own.
   if (options.checkOnly || options.listOutputs) return 0;
   printInfo(getMessage(kMsgSucceeded));
   return 0;
