@@ -1,5 +1,6 @@
 # korvane_add_messages(TARGET target SHEET file [OUTPUT_DIRECTORY dir] [PREFIX p]
-#                      [METRICS font] [SOURCE] [REPLACE files...] [HASH_SEED n])
+#                      [METRICS font] [SOURCE] [REPLACE files...] [HASH_SEED n]
+#                      [WORKSHEET name] [OPTIONS options...])
 #
 # Converts a message sheet as a step of the application's build: a custom command runs
 # qel-korvane whenever the sheet, the font metrics file or a file to replace changes, the
@@ -13,10 +14,13 @@
 # run, which make compares with the inputs; Ninja reads a dependency file only when it names
 # that first output, so the tool's rule is written again under the stamp's name.
 #
-# The output file names are worked out here, at configure time: from the sheet's first row
-# for the message tables of the source output, and from the OUTPUT_NAME commands of each file
-# to replace. Those files are therefore configure dependencies, so that an added language or
-# a new output name reconfigures the build.
+# The outputs' names are the tool's own: at configure time it is run with the step's options
+# and --list-outputs, which reads the sheet (any format it reads) and the files to replace as
+# the run does and writes nothing. Those files are therefore configure dependencies, so that
+# an added language or a new output name reconfigures the build. The tool of a copy of the
+# repository (add_subdirectory) is built by the build itself: until it has run once, no
+# output is named (the target still waits for the step), and the step then records the tool
+# it ran, a configure dependency too, so that the next build configures again and names them.
 
 include_guard(GLOBAL)
 
@@ -30,132 +34,91 @@ endif()
 set_property(GLOBAL PROPERTY KORVANE_STAMP_DEPFILE_SCRIPT
              "${CMAKE_CURRENT_LIST_DIR}/KorvaneStampDepfile.cmake")
 
-# The first line of a sheet as UTF-8, in any of the encodings the tool reads (by the byte
-# order mark; UTF-8 without one).
-function(_korvane_first_line sheet out_var)
-  file(READ "${sheet}" bom LIMIT 4 HEX)
-  set(unit 0)
-  if(bom MATCHES "^fffe0000")
-    set(unit 4)
-    set(little TRUE)
-  elseif(bom MATCHES "^0000feff")
-    set(unit 4)
-    set(little FALSE)
-  elseif(bom MATCHES "^fffe")
-    set(unit 2)
-    set(little TRUE)
-  elseif(bom MATCHES "^feff")
-    set(unit 2)
-    set(little FALSE)
+# Writes `text` to `file` unless it holds it already, so that its time changes only with it.
+function(_korvane_write_changed file text)
+  if(EXISTS "${file}")
+    file(READ "${file}" old)
+    if(old STREQUAL text)
+      return()
+    endif()
   endif()
-  if(unit EQUAL 0)
-    file(STRINGS "${sheet}" line LIMIT_COUNT 1 ENCODING UTF-8)
-    set(${out_var} "${line}" PARENT_SCOPE)
+  file(WRITE "${file}" "${text}")
+endfunction()
+
+# The tool that can name the outputs at configure time: the installed one, or for a copy of
+# the repository (add_subdirectory) the one of this build tree that ran the step last, as
+# the step recorded it in `record`; empty when there is none yet.
+function(_korvane_configure_tool record out_var)
+  set(tool "")
+  get_target_property(imported korvane::qel-korvane IMPORTED)
+  if(imported)
+    get_target_property(tool korvane::qel-korvane LOCATION)
+  elseif(EXISTS "${record}")
+    file(READ "${record}" tool)
+  endif()
+  if(NOT tool OR NOT EXISTS "${tool}")
+    if(imported)
+      message(FATAL_ERROR "korvane_add_messages: korvane::qel-korvane is not there: ${tool}")
+    endif()
+    set(tool "")
+  endif()
+  set(${out_var} "${tool}" PARENT_SCOPE)
+endfunction()
+
+# The files that `tool` run with `arguments` writes, as it lists them: their names come from
+# the content of the inputs (the languages of the sheet, the OUTPUT_NAME commands of the
+# files to replace), which only the tool reads as the run does. Sets `out_var` to the paths
+# and `listed_var` to whether they could be listed now: not without a tool, nor while an
+# input of `named_from` is still to be made by the build.
+function(_korvane_list_outputs tool named_from arguments out_var listed_var)
+  set(${out_var} "" PARENT_SCOPE)
+  set(${listed_var} FALSE PARENT_SCOPE)
+  if(NOT tool)
     return()
   endif()
-  # CMake converts only the ASCII of UTF-16 and UTF-32 text, so the units are decoded here.
-  file(READ "${sheet}" hex OFFSET ${unit} LIMIT 16384 HEX)
-  string(LENGTH "${hex}" length)
-  math(EXPR digits "${unit} * 2")
-  set(line "")
-  set(high 0)
-  set(at 0)
-  while(at LESS length)
-    string(SUBSTRING "${hex}" ${at} ${digits} word)
-    math(EXPR at "${at} + ${digits}")
-    if(little)
-      string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" word "${word}")
-      string(REGEX REPLACE "^(..)(..)$" "\\2\\1" word "${word}")
+  foreach(input IN LISTS named_from)
+    if(NOT EXISTS "${input}")
+      return()
     endif()
-    math(EXPR code "0x${word}")
-    if(code EQUAL 10 OR code EQUAL 13)
-      break()
-    elseif(code GREATER_EQUAL 0xD800 AND code LESS 0xDC00 AND unit EQUAL 2)
-      set(high ${code})
-      continue()
-    elseif(code GREATER_EQUAL 0xDC00 AND code LESS 0xE000 AND unit EQUAL 2)
-      math(EXPR code "0x10000 + ((${high} - 0xD800) << 10) + (${code} - 0xDC00)")
+  endforeach()
+  # As the step runs it: a tool of a cross build under its emulator, an installed one as is.
+  get_target_property(imported korvane::qel-korvane IMPORTED)
+  set(emulator "")
+  if(NOT imported)
+    get_target_property(emulator korvane::qel-korvane CROSSCOMPILING_EMULATOR)
+    if(NOT emulator)
+      set(emulator "")
     endif()
-    if(code LESS 0x80)
-      string(ASCII ${code} bytes)
-    elseif(code LESS 0x800)
-      math(EXPR b1 "0xC0 | (${code} >> 6)")
-      math(EXPR b2 "0x80 | (${code} & 0x3F)")
-      string(ASCII ${b1} ${b2} bytes)
-    elseif(code LESS 0x10000)
-      math(EXPR b1 "0xE0 | (${code} >> 12)")
-      math(EXPR b2 "0x80 | ((${code} >> 6) & 0x3F)")
-      math(EXPR b3 "0x80 | (${code} & 0x3F)")
-      string(ASCII ${b1} ${b2} ${b3} bytes)
-    else()
-      math(EXPR b1 "0xF0 | (${code} >> 18)")
-      math(EXPR b2 "0x80 | ((${code} >> 12) & 0x3F)")
-      math(EXPR b3 "0x80 | ((${code} >> 6) & 0x3F)")
-      math(EXPR b4 "0x80 | (${code} & 0x3F)")
-      string(ASCII ${b1} ${b2} ${b3} ${b4} bytes)
-    endif()
-    string(APPEND line "${bytes}")
-  endwhile()
-  set(${out_var} "${line}" PARENT_SCOPE)
-endfunction()
-
-# The language names of a sheet's first row (after the identifier column), read as the tool
-# reads the usual sheets: quoted fields with "" inside.
-function(_korvane_sheet_languages sheet out_var)
-  _korvane_first_line("${sheet}" header)
-  set(fields "")
-  set(field "")
-  set(quoted FALSE)
-  string(LENGTH "${header}" length)
-  set(i 0)
-  while(i LESS length)
-    string(SUBSTRING "${header}" ${i} 1 c)
-    math(EXPR i "${i} + 1")
-    if(quoted)
-      if(c STREQUAL "\"")
-        string(SUBSTRING "${header}" ${i} 1 next)
-        if(next STREQUAL "\"")
-          string(APPEND field "\"")
-          math(EXPR i "${i} + 1")
-        else()
-          set(quoted FALSE)
-        endif()
-      else()
-        string(APPEND field "${c}")
-      endif()
-    elseif(c STREQUAL "\"")
-      set(quoted TRUE)
-    elseif(c STREQUAL ",")
-      list(APPEND fields "${field}")
-      set(field "")
-    else()
-      string(APPEND field "${c}")
-    endif()
-  endwhile()
-  list(APPEND fields "${field}")
-  list(REMOVE_AT fields 0)
-  set(${out_var} "${fields}" PARENT_SCOPE)
-endfunction()
-
-# Where the copy of a file to replace goes: its last OUTPUT_NAME command, else its own name,
-# inside the output directory; ".replaced" is appended when that is the file itself.
-function(_korvane_replaced_output file directory out_var)
-  get_filename_component(name "${file}" NAME)
-  file(STRINGS "${file}" commands ENCODING UTF-8 REGEX "^[ \t]*\\$OUTPUT_NAME:[^$]+\\$")
-  if(commands)
-    list(GET commands -1 command)
-    string(REGEX REPLACE "^[ \t]*\\$OUTPUT_NAME:([^$]+)\\$.*$" "\\1" name "${command}")
   endif()
-  get_filename_component(output "${name}" ABSOLUTE BASE_DIR "${directory}")
-  if(output STREQUAL file)
-    string(APPEND output ".replaced")
+  execute_process(COMMAND ${emulator} "${tool}" ${arguments} --list-outputs
+                  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    # The installed tool is the one the build runs: what it cannot read now, the build
+    # cannot convert. A tool of this build tree may be older than its sources; the build
+    # compiles it again before the step runs, and the step says what is wrong.
+    if(imported)
+      message(FATAL_ERROR "korvane_add_messages: the outputs cannot be named:\n${errors}")
+    endif()
+    message(WARNING "korvane_add_messages: the outputs are named after the next build:\n"
+                    "${errors}")
+    return()
   endif()
-  set(${out_var} "${output}" PARENT_SCOPE)
+  if(CMAKE_HOST_WIN32)
+    string(REPLACE "\\" "/" listing "${listing}")
+  endif()
+  # A ';' cannot be a part of a list element: such a path (of a language "a;b") is written
+  # but not listed.
+  string(REGEX REPLACE "[^\n]*;[^\n]*\n" "" listing "${listing}")
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" outputs "${listing}")
+  set(${out_var} "${outputs}" PARENT_SCOPE)
+  set(${listed_var} TRUE PARENT_SCOPE)
 endfunction()
 
 function(korvane_add_messages)
   cmake_parse_arguments(PARSE_ARGV 0 ARG "SOURCE"
-                        "TARGET;SHEET;OUTPUT_DIRECTORY;PREFIX;METRICS;HASH_SEED" "REPLACE")
+                        "TARGET;SHEET;OUTPUT_DIRECTORY;PREFIX;METRICS;HASH_SEED;WORKSHEET"
+                        "REPLACE;OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "korvane_add_messages: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -177,6 +140,8 @@ function(korvane_add_messages)
                          BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   set(base "${directory}/${ARG_PREFIX}")
   set(inputs "${sheet}")
+  # The inputs whose content names outputs.
+  set(named_from "${sheet}")
   set(arguments --quiet -o "${directory}" -p "${ARG_PREFIX}")
   if(ARG_METRICS)
     get_filename_component(metrics "${ARG_METRICS}" ABSOLUTE
@@ -190,36 +155,17 @@ function(korvane_add_messages)
   if(DEFINED ARG_HASH_SEED)
     list(APPEND arguments --hash-seed "${ARG_HASH_SEED}")
   endif()
-
-  set(outputs "")
-  if(NOT ARG_SOURCE)
-    list(APPEND outputs "${base}.bin")
+  if(DEFINED ARG_WORKSHEET)
+    list(APPEND arguments --worksheet "${ARG_WORKSHEET}")
   endif()
   foreach(file IN LISTS ARG_REPLACE)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND inputs "${file}")
+    list(APPEND named_from "${file}")
     list(APPEND arguments --replace "${file}")
-    _korvane_replaced_output("${file}" "${directory}" output)
-    list(APPEND outputs "${output}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
   endforeach()
-  if(NOT ARG_REPLACE)
-    if(ARG_SOURCE)
-      list(APPEND outputs "${base}_id.inc")
-      _korvane_sheet_languages("${sheet}" languages)
-      foreach(language IN LISTS languages)
-        string(TOLOWER "${language}" language)
-        list(APPEND outputs "${base}_${language}.inc")
-      endforeach()
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${sheet}")
-    else()
-      list(APPEND outputs "${base}_id_hash.inc" "${base}_lang_hash.inc")
-    endif()
-  endif()
+  list(APPEND arguments ${ARG_OPTIONS})
 
-  # The tool never creates the output directory (nor a prefix's subdirectory).
-  get_filename_component(base_directory "${base}" DIRECTORY)
-  file(MAKE_DIRECTORY "${base_directory}")
   # One step per call, so that a target may convert several sheets.
   set(step "${ARG_TARGET}_messages")
   set(count 1)
@@ -230,6 +176,31 @@ function(korvane_add_messages)
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${step}.stamp")
   set(tool_depfile "${CMAKE_CURRENT_BINARY_DIR}/${step}.tool.d")
   set(depfile "${CMAKE_CURRENT_BINARY_DIR}/${step}.d")
+  set(record "${CMAKE_CURRENT_BINARY_DIR}/${step}.tool")
+
+  _korvane_configure_tool("${record}" tool)
+  _korvane_list_outputs("${tool}" "${named_from}" "${arguments};${sheet}" outputs listed)
+  # A changed input may change the names: CMake configures again before the next build.
+  foreach(input IN LISTS named_from)
+    if(EXISTS "${input}")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${input}")
+    endif()
+  endforeach()
+  # The record names the tool that ran the step last; the step writes it only when that
+  # changes. Names that must wait (no tool built yet, an input still to be made) empty it,
+  # so that the step's record is a change and CMake configures again, with the tool.
+  set(recorded "")
+  if(listed)
+    set(recorded "${tool}")
+  endif()
+  if(NOT listed OR NOT EXISTS "${record}")
+    _korvane_write_changed("${record}" "${recorded}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${record}")
+
+  # The tool never creates the output directory (nor a prefix's subdirectory).
+  get_filename_component(base_directory "${base}" DIRECTORY)
+  file(MAKE_DIRECTORY "${base_directory}")
   get_property(rewrite GLOBAL PROPERTY KORVANE_STAMP_DEPFILE_SCRIPT)
   set(depfile_option "")
   # Visual Studio and Xcode take dependency files from CMake 3.21 on.
@@ -242,7 +213,8 @@ function(korvane_add_messages)
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${base_directory}"
     COMMAND korvane::qel-korvane ${arguments} --depfile "${tool_depfile}" "${sheet}"
     COMMAND "${CMAKE_COMMAND}" "-DINPUT=${tool_depfile}" "-DOUTPUT=${depfile}"
-            "-DSTAMP=${stamp}" -P "${rewrite}"
+            "-DSTAMP=${stamp}" "-DRECORD=${record}" "-DTOOL=$<TARGET_FILE:korvane::qel-korvane>"
+            -P "${rewrite}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS ${inputs} korvane::qel-korvane
     ${depfile_option}

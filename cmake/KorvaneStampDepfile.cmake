@@ -1,4 +1,5 @@
-# cmake -DINPUT=tool.d -DOUTPUT=step.d -DSTAMP=step.stamp -P KorvaneStampDepfile.cmake
+# cmake -DINPUT=tool.d -DOUTPUT=step.d -DSTAMP=step.stamp [-DRECORD=step.tool -DTOOL=path]
+#       -P KorvaneStampDepfile.cmake
 #
 # The tool's dependency file names its outputs as targets; the build step of
 # korvane_add_messages has its stamp as first output, since the outputs keep their times when
@@ -21,3 +22,16 @@ string(REPLACE "$" "$$" stamp "${STAMP}")
 string(REPLACE "#" "\\#" stamp "${stamp}")
 string(REPLACE " " "\\ " stamp "${stamp}")
 file(WRITE "${OUTPUT}" "${stamp}:${prerequisites}\n")
+
+# The tool that ran, for CMake to name the outputs with when it configures again (see
+# korvane_add_messages). The record is a configure dependency: it is written only when it
+# changes.
+if(RECORD)
+  set(recorded "")
+  if(EXISTS "${RECORD}")
+    file(READ "${RECORD}" recorded)
+  endif()
+  if(NOT recorded STREQUAL TOOL)
+    file(WRITE "${RECORD}" "${TOOL}")
+  endif()
+endif()

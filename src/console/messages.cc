@@ -281,6 +281,10 @@ constexpr NumberedText kLaterMessages[] = {
     {141, {"Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"}},
     {142, {"A path with a line break cannot be listed in the dependency file: {}",
            "改行を含むパスは依存関係ファイルに書けません: {}"}},
+    {143, {"A path with a line break cannot be listed one per line: {}",
+           "改行を含むパスは1行に1つずつ表示できません: {}"}},
+    {144, {"Failed to write the list of outputs to standard output.",
+           "出力の一覧を標準出力に書き込めませんでした．"}},
 
     // Spreadsheet sheets: their places and formats (160 to 179).
     {160, {"{}: sheet \"{}\", cell {} ({}): {}", "{}: シート\"{}\"，セル {} ({}): {}"}},

@@ -129,6 +129,8 @@ enum MessageId : int {
   kMsgOutputDepfile = 140,
   kMsgOutputDepfileFailed = 141,
   kMsgDepfileLineBreak = 142,
+  kMsgListLineBreak = 143,
+  kMsgListNotWritten = 144,
 
   // Spreadsheet sheets: their places and formats (160 to 179).
   kMsgLocatedSheetCell = 160,

@@ -115,6 +115,11 @@ constexpr OptionEntry<Options> kToolOptions[] = {
                  "if not specified, the first worksheet of the workbook.",
                  "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．\n"
                  "未指定の場合はワークブックの最初のワークシートを読み込みます．"}),
+    flagOption({nullptr, "--list-outputs"}, &Options::listOutputs,
+               {"Prints the files the run would write, one per line, and writes nothing;\n"
+                "the dependency file of --depfile is not listed.",
+                "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．\n"
+                "--depfileの依存関係ファイルは表示しません．"}),
 };
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "driver/run.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "checks/check_stage.h"
 #include "console/messages.h"
@@ -11,6 +15,7 @@
 #include "driver/generators.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
+#include "platform/platform.h"
 #include "platform/standard_output.h"
 #include "readers/read_stage.h"
 #include "readers/sheet_reader.h"
@@ -59,6 +64,39 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet, Ou
   return outputs.commit();
 }
 
+// Prints the paths one per line, each once (as the dependency file lists them), in UTF-8
+// whatever the console's code page, so that a build reads them as they are; false, printing
+// none of them, when one holds a line break.
+bool printOutputList(const std::vector<std::filesystem::path>& paths) {
+  std::string list;
+  std::set<std::filesystem::path> seen;
+  for (const std::filesystem::path& path : paths) {
+    if (!seen.insert(path).second) continue;
+    const std::string name = pathToUtf8(path);
+    if (name.find_first_of("\r\n") != std::string::npos) {
+      printError(getMessage(kMsgListLineBreak, {argString(name)}));
+      return false;
+    }
+    list.append(name).push_back('\n');
+  }
+  if (writeStandardOutputBytes(list)) return true;
+  printError(getMessage(kMsgListNotWritten));
+  return false;
+}
+
+// A list of the outputs reads what their names come from as the run reads it, so that it
+// fails where the run would fail to read: the sheet, and the files to replace for their
+// OUTPUT_NAME commands. Nothing is checked or built (the run reports the sheet's mistakes),
+// and nothing is written, not even the dependency file, which is no output of the run.
+bool listStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& inputs) {
+  if (!readSheetStage(options, inputs, sheet)) return false;
+  std::vector<std::filesystem::path> paths;
+  if (!generator.outputPaths(sheet, options, paths)) return false;
+  // A check writes no file, yet reads its inputs as a run does.
+  if (options.checkOnly) paths.clear();
+  return printOutputList(paths);
+}
+
 }  // namespace
 
 bool generateAll(const Options& options) {
@@ -69,7 +107,8 @@ bool generateAll(const Options& options) {
   // be put in place over an input, so nothing still held is in the way.
   std::unique_ptr<Generator> generator = makeGenerator(options.output);
   auto sheet = std::make_unique<CsvTable>();
-  const bool succeeded = runStages(options, *generator, *sheet, outputs);
+  const bool succeeded = options.listOutputs ? listStages(options, *generator, *sheet, outputs)
+                                             : runStages(options, *generator, *sheet, outputs);
   if (!kFreeAtExit) {
     generator.release();
     sheet.release();
@@ -89,8 +128,8 @@ int runTool(const std::vector<std::string>& arguments) {
   }
   const Options& options = commandLine.options;
   // The version line and the usage text above are what was asked for, so only the lines
-  // of a run are silenced.
-  quietInfo = options.quiet;
+  // of a run are silenced; a list of the outputs is the only thing on standard output.
+  quietInfo = options.quiet || options.listOutputs;
   if (options.output == OutputKind::Source && !options.metricsFile.empty()) {
     printWarning(getMessage(kMsgSourceNoIndexed));
   }
@@ -103,8 +142,8 @@ int runTool(const std::vector<std::string>& arguments) {
     printError(getMessage(kMsgOutOfMemory));
   }
   if (!succeeded) return 1;
-  // A check writes nothing: its summary line is its result.
-  if (options.checkOnly) return 0;
+  // A check's summary line is its result, and a list of the outputs is its own.
+  if (options.checkOnly || options.listOutputs) return 0;
   printInfo(getMessage(kMsgSucceeded));
   return 0;
 }

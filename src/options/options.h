@@ -42,6 +42,8 @@ struct Options {
   bool sheetEncodingGiven = false;  // --sheet-encoding was given, which only a CSV sheet takes
   // The worksheet of a spreadsheet sheet to read; empty: the first of the workbook.
   std::string worksheet;
+  // Prints the paths of the files the run would write, one per line, and writes nothing.
+  bool listOutputs = false;
 };
 
 }  // namespace korvane

@@ -2,9 +2,12 @@
 // What an output format answers to the stages of a run (see driver/run.cc). The driver reads
 // the sheet and hands it to the generator of the run's output kind, checks it with the
 // generator's settings, then asks the generator to build what its files need and to write
-// them into the output set, which the driver commits.
+// them into the output set, which the driver commits. A run that only lists its outputs asks
+// the generator for their names instead.
 
 #include <cstddef>
+#include <filesystem>
+#include <vector>
 
 #include "checks/sheet_checks.h"
 #include "options/options.h"
@@ -32,6 +35,12 @@ class Generator : public TextReplaceCommandProcessor {
   virtual bool build(const Options& options) = 0;
   // Writes the output's files into `outputs`; false after reporting.
   virtual bool generate(const Options& options, OutputSet& outputs) = 0;
+
+  // Adds to `paths` the files generate() would write for the read (unchecked) sheet, in the
+  // order it opens them, a file it writes twice each time; reads what their names come from
+  // as generate() would, writing nothing. False after reporting.
+  virtual bool outputPaths(const CsvTable& sheet, const Options& options,
+                           std::vector<std::filesystem::path>& paths) = 0;
 };
 
 }  // namespace korvane

@@ -51,14 +51,20 @@ int conditionValue(ReplaceCondition condition, OutputKind output) {
   return 0;
 }
 
+std::filesystem::path TextReplacer::copyPath(const std::filesystem::path& outputDirectory,
+                                             const std::filesystem::path& fileToReplace) const {
+  std::filesystem::path path =
+      joinPath(outputDirectory, outputName.empty() ? lastPathComponent(fileToReplace) : outputName);
+  // The file being read is never written: truncating it would lose the user's template.
+  if (isSameExistingFile(path, fileToReplace)) path += ".replaced";
+  return path;
+}
+
 bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outputDirectory,
                            const std::filesystem::path& fileToReplace) {
   if (!parseCommands(fileToReplace)) return false;
 
-  std::filesystem::path outputPath =
-      joinPath(outputDirectory, outputName.empty() ? lastPathComponent(fileToReplace) : outputName);
-  // The file being read is never written: truncating it would lose the user's template.
-  if (isSameExistingFile(outputPath, fileToReplace)) outputPath += ".replaced";
+  const std::filesystem::path outputPath = copyPath(outputDirectory, fileToReplace);
   const std::string shownOutput = pathToUtf8(outputPath);
   printInfo(getMessage(kMsgExecuteReplace,
                        {argString(pathToUtf8(fileToReplace)), argString(shownOutput)}));
@@ -124,6 +130,19 @@ bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
     TextReplacer replacer(processor);
     replacer.output = output;
     if (!replacer.execute(outputs, outputDirectory, file)) return false;
+  }
+  return true;
+}
+
+bool nameCopies(TextReplaceCommandProcessor& processor,
+                const std::vector<std::filesystem::path>& files,
+                const std::filesystem::path& outputDirectory, OutputKind output,
+                std::vector<std::filesystem::path>& paths) {
+  for (const std::filesystem::path& file : files) {
+    TextReplacer replacer(processor);
+    replacer.output = output;
+    if (!replacer.parseCommands(file)) return false;
+    paths.push_back(replacer.copyPath(outputDirectory, file));
   }
   return true;
 }

@@ -19,6 +19,11 @@ class TextReplacer {
   // after a whole read, the unknown-condition warnings. False after an error.
   bool parseCommands(const std::filesystem::path& fileToReplace);
 
+  // Where the copy of the parsed file goes: its last OUTPUT_NAME, else its own name, in
+  // `outputDirectory`; with ".replaced" after it when that is the very file to replace.
+  std::filesystem::path copyPath(const std::filesystem::path& outputDirectory,
+                                 const std::filesystem::path& fileToReplace) const;
+
   // Parses the file and writes its replaced copy into `outputDirectory` as an output of
   // `outputs`; false after a failure it has reported (the copy is then never put in place).
   bool execute(OutputSet& outputs, const std::filesystem::path& outputDirectory,
@@ -36,6 +41,14 @@ class TextReplacer {
 bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
                   const std::filesystem::path& outputDirectory, OutputKind output);
+
+// Adds to `paths` the path of every file's copy, in order, as the passes would write them;
+// reads each file as its pass does and is false at the first that fails (later files are
+// not read). Writes nothing.
+bool nameCopies(TextReplaceCommandProcessor& processor,
+                const std::vector<std::filesystem::path>& files,
+                const std::filesystem::path& outputDirectory, OutputKind output,
+                std::vector<std::filesystem::path>& paths);
 
 // Reads the commands of every file, as a run that writes nothing checks them; false when
 // any file cannot be read or holds an error (each one reported).

@@ -78,6 +78,10 @@ inline const UsageLine kUsage[] = {
     {4, "--worksheet NAME:", 4, "--worksheet NAME:"},
     {8, "Reads the worksheet NAME of an .xlsx or .ods sheet;", 8, "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．"},
     {8, "if not specified, the first worksheet of the workbook.", 8, "未指定の場合はワークブックの最初のワークシートを読み込みます．"},
+    {0, "", 0, ""},
+    {4, "--list-outputs:", 4, "--list-outputs:"},
+    {8, "Prints the files the run would write, one per line, and writes nothing;", 8, "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．"},
+    {8, "the dependency file of --depfile is not listed.", 8, "--depfileの依存関係ファイルは表示しません．"},
 };
 
 // The lines of the first usage text, which document the options of the first release.

@@ -240,6 +240,10 @@ TEST(Catalog, FileFaultAndDependencyFileTexts) {
       {141, "Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"},
       {142, "A path with a line break cannot be listed in the dependency file: {}",
        "改行を含むパスは依存関係ファイルに書けません: {}"},
+      {143, "A path with a line break cannot be listed one per line: {}",
+       "改行を含むパスは1行に1つずつ表示できません: {}"},
+      {144, "Failed to write the list of outputs to standard output.",
+       "出力の一覧を標準出力に書き込めませんでした．"},
   };
   for (const ExpectedText& t : texts) {
     EXPECT_EQ(getMessage(t.number, kArgs, false, 0), formatMessage(t.english, kArgs)) << t.number;

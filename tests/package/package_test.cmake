@@ -1,7 +1,9 @@
 # The installed package as an application's build uses it: installs the tool of the build
 # tree KORVANE_BUILD into a fresh prefix under WORK, configures the project of app/ against it
 # with CMake and Ninja (NINJA), builds and runs it, and checks that the build reruns the
-# conversion exactly when an input changed, and nothing when none did.
+# conversion exactly when an input changed, and nothing when none did. Then the names of
+# every kind of output, as the tool lists them (names/), and the same function over a copy
+# of this repository, whose tool the application's build makes (subdirectory/).
 #
 #   cmake -DKORVANE_BUILD=... -DWORK=... -DNINJA=... -DCXX=... [-DREADME=...] -P package_test.cmake
 
@@ -26,7 +28,9 @@ set(build "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
 # The sheet is touched and changed below, so the project is a copy.
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/app/" DESTINATION "${app}")
+set(names_source "${WORK}/names-source")
 set(names "${WORK}/names")
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/names/" DESTINATION "${names_source}")
 
 # Runs a command; stops the test with its output when it fails. The output is in `out`.
 function(run what)
@@ -43,6 +47,17 @@ function(expect_greeting text)
   if(NOT out STREQUAL "${text}\n")
     message(FATAL_ERROR "greeter printed \"${out}\", expected \"${text}\"")
   endif()
+endfunction()
+
+# Each file (relative to the build tree `tree`) is there, and an output of a step, so that
+# Ninja restats and cleans it.
+function(expect_outputs tree)
+  foreach(file IN LISTS ARGN)
+    if(NOT EXISTS "${tree}/${file}")
+      message(FATAL_ERROR "no ${file} in the build tree ${tree}")
+    endif()
+    run("ninja -t query ${file}" "${NINJA}" -C "${tree}" -t query "${file}")
+  endforeach()
 endfunction()
 
 # A build that must do no work at all: not even the conversion.
@@ -85,20 +100,48 @@ run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello again!")
 expect_no_work("after the change")
 
-# The names of every kind of output, worked out before the run: each file the tool wrote is
-# an output Ninja knows, and each output Ninja knows was written (it would rerun a step whose
-# listed output is missing on every build).
-run("configure names" "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/names" -B "${names}"
+# The names of every kind of output, as the tool lists them before the run: each file the
+# tool wrote is an output Ninja knows, and each output Ninja knows was written (it would
+# rerun a step whose listed output is missing on every build).
+run("configure names" "${CMAKE_COMMAND}" -S "${names_source}" -B "${names}"
     -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}"
     "-DCMAKE_PREFIX_PATH=${prefix}")
 run("build names" "${CMAKE_COMMAND}" --build "${names}")
-foreach(file names_messages/msg_id.inc names_messages/msg_en.inc "names_messages/msg_日本 \"jp\".inc"
-             replaced/ids.h replaced/tables.h "indexed files/sub/game.bin"
-             "indexed files/sub/game_id_hash.inc" "indexed files/sub/game_lang_hash.inc")
-  if(NOT EXISTS "${names}/${file}")
-    message(FATAL_ERROR "no ${file} in the build tree of names")
-  endif()
-  # Listed as an output of the step, so that Ninja restats and cleans it.
-  run("ninja -t query ${file}" "${NINJA}" -C "${names}" -t query "${file}")
-endforeach()
+expect_outputs("${names}" names_messages/msg_id.inc names_messages/msg_en.inc
+               "names_messages/msg_日本 \"jp\".inc" replaced/ids.h replaced/tables.h
+               "indexed files/sub/game.bin" "indexed files/sub/game_id_hash.inc"
+               "indexed files/sub/game_lang_hash.inc" jp/jp_id.inc jp/jp_en.inc
+               jp/jp_日本語.inc)
+if(EXISTS "${names}/jp/jp_.inc")
+  message(FATAL_ERROR "a table was written for the column without a name")
+endif()
 expect_no_work("of names" "${names}")
+
+# A language added to the sheet: CMake configures again before the build, which knows the
+# new table at once, and then has nothing left to do.
+# (CMake strings do not hold every byte of Shift_JIS, so the new sheet is a file of its own.)
+file(RENAME "${names_source}/shift_jis_french.csv" "${names_source}/shift_jis.csv")
+file(TOUCH "${names_source}/shift_jis.csv")
+run("build names after adding a language" "${CMAKE_COMMAND}" --build "${names}")
+if(NOT out MATCHES "Re-running CMake")
+  message(FATAL_ERROR "a language added to the sheet did not configure again:\n${out}")
+endif()
+expect_outputs("${names}" jp/jp_fr.inc)
+expect_no_work("of names after adding a language" "${names}")
+
+# A copy of this repository: the tool is made by the application's build, so the first
+# configure names no output; the step records the tool it ran, and the next build
+# configures again with it and knows every output.
+set(subdirectory "${WORK}/subdirectory")
+get_filename_component(korvane_source "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
+run("configure subdirectory" "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/subdirectory"
+    -B "${subdirectory}" -G Ninja "-DCMAKE_MAKE_PROGRAM=${NINJA}" "-DCMAKE_CXX_COMPILER=${CXX}"
+    "-DKORVANE_SOURCE=${korvane_source}")
+run("first build of subdirectory" "${CMAKE_COMMAND}" --build "${subdirectory}" --parallel 4)
+run("second build of subdirectory" "${CMAKE_COMMAND}" --build "${subdirectory}" --parallel 4)
+if(NOT out MATCHES "Re-running CMake")
+  message(FATAL_ERROR "the build after the tool was made did not configure again:\n${out}")
+endif()
+expect_outputs("${subdirectory}" tables_messages/msg_id.inc tables_messages/msg_en.inc
+               tables_messages/msg_ja.inc)
+expect_no_work("of subdirectory" "${subdirectory}")

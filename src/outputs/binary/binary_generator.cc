@@ -20,6 +20,11 @@ namespace korvane {
 
 namespace {
 
+// What the files' names end in after the prefix: one place for the run and its list.
+constexpr const char* kBinarySuffix = ".bin";
+constexpr const char* kIdentifierListSuffix = "_id_hash.inc";
+constexpr const char* kLanguageListSuffix = "_lang_hash.inc";
+
 std::filesystem::path outputPath(const Options& options, const char* suffix) {
   // Plain concatenation to the path's text: a prefix ending in "." keeps its dot.
   std::filesystem::path name = joinPath(options.outputDirectory, options.prefix);
@@ -112,9 +117,20 @@ bool BinaryGenerator::readFont(const std::filesystem::path& path) {
 bool BinaryGenerator::generate(const Options& options, OutputSet& outputs) {
   if (options.replaceFiles.empty()) return writeWithHashLists(options, outputs);
   // With files to replace, their commands give the hash lines instead of the two lists.
-  return writeBinary(outputs, outputPath(options, ".bin")) &&
+  return writeBinary(outputs, outputPath(options, kBinarySuffix)) &&
          replaceFiles(*this, outputs, options.replaceFiles, options.outputDirectory,
                       options.output);
+}
+
+bool BinaryGenerator::outputPaths(const CsvTable&, const Options& options,
+                                  std::vector<std::filesystem::path>& paths) {
+  paths.push_back(outputPath(options, kBinarySuffix));
+  if (!options.replaceFiles.empty()) {
+    return nameCopies(*this, options.replaceFiles, options.outputDirectory, options.output, paths);
+  }
+  paths.push_back(outputPath(options, kIdentifierListSuffix));
+  paths.push_back(outputPath(options, kLanguageListSuffix));
+  return true;
 }
 
 bool BinaryGenerator::writeBinary(OutputSet& outputs, const std::filesystem::path& path,
@@ -140,9 +156,9 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
     bool written = false;
     int error = 0;  // why it failed, as the system said
   };
-  List lists[2] = {{outputPath(options, "_id_hash.inc"), tables_.identifiers,
+  List lists[2] = {{outputPath(options, kIdentifierListSuffix), tables_.identifiers,
                     kMsgOutputIdentifierList, kMsgOutputIdentifierHashFailed},
-                   {outputPath(options, "_lang_hash.inc"), tables_.languages,
+                   {outputPath(options, kLanguageListSuffix), tables_.languages,
                     kMsgOutputLanguageList, kMsgOutputLanguageHashFailed}};
   BackgroundTask listWriter;
   auto writeLists = [&] {
@@ -154,7 +170,8 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
       if (!list.written) return;
     }
   };
-  if (!writeBinary(outputs, outputPath(options, ".bin"), [&] { listWriter.start(writeLists); })) {
+  if (!writeBinary(outputs, outputPath(options, kBinarySuffix),
+                   [&] { listWriter.start(writeLists); })) {
     return false;
   }
   listWriter.wait();

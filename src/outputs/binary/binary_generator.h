@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "outputs/binary/font_metrics.h"
 #include "outputs/binary/message_pool.h"
@@ -28,6 +29,9 @@ class BinaryGenerator : public Generator {
   bool build(const Options& options) override;
   // Writes the binary message file, then the hash lists or the replaced copies.
   bool generate(const Options& options, OutputSet& outputs) override;
+  // The binary message file, then the hash lists or the copies; reads the files to replace.
+  bool outputPaths(const CsvTable& sheet, const Options& options,
+                   std::vector<std::filesystem::path>& paths) override;
 
   // Writes the hash lines of an identifier or language list command; warns about others.
   bool processCommand(File& out, const TextReplaceCommand& command,

@@ -38,6 +38,25 @@ std::string fileGroupKey(std::string_view name) {
   return asciiLowerCase(name);
 }
 
+std::filesystem::path identifierListPath(const std::filesystem::path& baseName) {
+  std::filesystem::path path = baseName;
+  path += "_id.inc";
+  return path;
+}
+
+// A column without a name is no language: it has no file, and that is no failure. Neither
+// has one whose name cannot be part of a file name, which fails the run.
+bool hasTableFile(std::string_view language) {
+  return !language.empty() && isPortableFileNameComponent(language);
+}
+
+std::filesystem::path messageTablePath(const std::filesystem::path& baseName,
+                                       std::string_view language) {
+  std::filesystem::path path = baseName;
+  path += pathFromUtf8("_" + asciiLowerCase(language) + ".inc");
+  return path;
+}
+
 // Message tables are written side by side, each on a core of its own, since the system's
 // copying of the bytes is most of their cost; up to one per language of the usual sheets.
 constexpr size_t kMaxTableThreads = 8;
@@ -77,6 +96,21 @@ bool SourceGenerator::generate(const Options& options, OutputSet& outputs) {
   return writeSourceFiles(joinPath(options.outputDirectory, options.prefix), outputs);
 }
 
+bool SourceGenerator::outputPaths(const CsvTable& sheet, const Options& options,
+                                  std::vector<std::filesystem::path>& paths) {
+  if (!options.replaceFiles.empty()) {
+    return nameCopies(*this, options.replaceFiles, options.outputDirectory, OutputKind::Source,
+                      paths);
+  }
+  const std::filesystem::path baseName = joinPath(options.outputDirectory, options.prefix);
+  paths.push_back(identifierListPath(baseName));
+  for (int32_t column = 1; column < sheet.columnCount; ++column) {
+    const std::string_view language = sheet.cell(0, column);
+    if (hasTableFile(language)) paths.push_back(messageTablePath(baseName, language));
+  }
+  return true;
+}
+
 std::vector<std::vector<int32_t>> SourceGenerator::tableGroups() const {
   // Columns whose names fold to one file name are written in turn, in column order, so the
   // last one's table is the one left, as when every column is written in turn.
@@ -93,8 +127,7 @@ std::vector<std::vector<int32_t>> SourceGenerator::tableGroups() const {
 
 bool SourceGenerator::writeSourceFiles(const std::filesystem::path& baseName,
                                        OutputSet& outputs) const {
-  std::filesystem::path identifierName = baseName;
-  identifierName += "_id.inc";
+  const std::filesystem::path identifierName = identifierListPath(baseName);
   auto identifierListFailed = [&](int error) {
     printError(getMessage(kMsgCreateIdentifierListFailed, {argString(pathToUtf8(baseName))}));
     printFileError(identifierName, error);
@@ -146,18 +179,16 @@ bool SourceGenerator::writeMessageTable(OutputSet& outputs, const std::filesyste
                                         int32_t column, Report& report) const {
   const CsvTable& table = *sheet_;
   const std::string_view language = table.cell(0, column);
-  // A column without a name is no language: it has no file, and that is no failure.
-  if (language.empty()) return true;
-  // A separator in the name would put the table outside the output directory (and on
-  // Windows some characters cannot be in a file name at all); such a column still serves
-  // the replace commands, which name no file after it.
-  if (!isPortableFileNameComponent(language)) {
+  if (!hasTableFile(language)) {
+    if (language.empty()) return true;
+    // A separator in the name would put the table outside the output directory (and on
+    // Windows some characters cannot be in a file name at all); such a column still serves
+    // the replace commands, which name no file after it.
     report.lines.emplace_back(true, getMessage(kMsgLanguageNotFileName, {argString(language)}));
     return false;
   }
 
-  std::filesystem::path fileName = baseName;
-  fileName += pathFromUtf8("_" + asciiLowerCase(language) + ".inc");
+  const std::filesystem::path fileName = messageTablePath(baseName, language);
   const std::string shownName = pathToUtf8(fileName);
   report.lines.emplace_back(false, getMessage(kMsgOutputMessageTable, {argString(shownName)}));
 

@@ -20,6 +20,10 @@ class SourceGenerator : public Generator {
   // Writes the files of the checked sheet (the source files, or the replaced copies) into
   // `outputs`; false after a failure it has reported.
   bool generate(const Options& options, OutputSet& outputs) override;
+  // The identifier list and a table per language column that has a file, or the copies;
+  // reads the files to replace.
+  bool outputPaths(const CsvTable& sheet, const Options& options,
+                   std::vector<std::filesystem::path>& paths) override;
 
   // What writing one message table printed, in order, and whether the table was written
   // (or needed no file).
