@@ -78,6 +78,10 @@ inline const UsageLine kUsage[] = {
     {4, "--worksheet NAME:", 4, "--worksheet NAME:"},
     {8, "Reads the worksheet NAME of an .xlsx or .ods sheet;", 8, "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．"},
     {8, "if not specified, the first worksheet of the workbook.", 8, "未指定の場合はワークブックの最初のワークシートを読み込みます．"},
+    {0, "", 0, ""},
+    {4, "--separator SEPARATOR:", 4, "--separator SEPARATOR:"},
+    {8, "Specifies the field separator of a CSV sheet:", 8, "CSVのシートのフィールドの区切り文字を指定します:"},
+    {8, "comma (the default), semicolon or tab (also \",\", \";\" or a tab).", 8, "comma (既定)，semicolon または tab (\",\"，\";\"，タブ文字も可)．"},
 };
 
 // The lines of the first usage text, which document the options of the first release.

@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "readers/csv/csv_parse.h"
+#include "readers/csv/sheet_locator.h"
 #include "tasks/ranges.h"
 #include "tasks/tasks.h"
 #include "text/shift_jis.h"
@@ -114,6 +115,42 @@ bool readFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& st
   return true;
 }
 
+// A sheet saved with ';' or tabs and read with commas is one column: a run of no language,
+// with include lines that do not compile, would report success. Its first record gives it
+// away by one of two signs, and either refuses the sheet (`parsed` tells which to look
+// for): a header of one cell that holds a ';' or a tab, or a quoted field of the first
+// record closed right before one, which the grammar calls text after the closing quote.
+// A one-column sheet without them stays one. True, with the failure in `status`, when the
+// table shows a sign; looking walks no further than the first record.
+bool showsOtherSeparator(const CsvTable& table, bool parsed, LoadStatus& status) {
+  const CharacterReader text = table.sheetText();
+  uint32_t found = 0;
+  if (parsed) {
+    if (table.columnCount != 1 || table.cell(0, 0).find_first_of(";\t") == std::string::npos) {
+      return false;
+    }
+    found = findCharacter(text, ';', '\t', status.place);
+    status.cell = CellIndex{};
+  } else {
+    CsvSyntax syntax;
+    syntax.lfRecords = table.lfRecords();
+    SheetFaultReport report;
+    if (!findFirstRecordFault(text, syntax, report) || report.fault != SheetFault::TextAfterQuote) {
+      return false;
+    }
+    CharacterReader after = text;
+    after.position = report.offset;
+    found = readCodePoint(after);
+    if (found != ';' && found != '\t') return false;
+    status.place = report.place;
+    status.cell = report.cell;
+  }
+  if (found == 0) return false;
+  status.failure = LoadFailure::OtherSeparator;
+  status.separatorFound = static_cast<char>(found);
+  return true;
+}
+
 // Parses the sheet's bytes the table holds, in the encoding their mark names.
 bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status) {
   CharacterReader reader;
@@ -139,7 +176,10 @@ bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadSta
     }
     start = 0;
   }
-  if (parseTableBytes(table, encoding, start)) return true;
+  const bool parsed = parseTableBytes(table, encoding, start, settings.separator);
+  const bool commas = settings.separator == ',' && !settings.separatorGiven;
+  if (commas && showsOtherSeparator(table, parsed, status)) return false;
+  if (parsed) return true;
   status.failure = LoadFailure::Parse;
   return false;
 }
