@@ -89,6 +89,12 @@ TEST(Separator, ASheetThatShowsAnotherSeparatorFailsWithOneLine) {
        {},
        otherSeparator("1:5", true)},
       {"LF line ends", "id;en\nHELLO;Hello\n", {}, otherSeparator("1:3", false)},
+      // Read by commas, a record after such a header breaks the grammar too; the header
+      // names the cause.
+      {"a quoted cell after the header",
+       "id;en;ja\r\nHELLO;\"Hello; you\";x\r\n",
+       {},
+       otherSeparator("1:3", false)},
       {"a header of no other line", "id\ten", {}, otherSeparator("1:3", true)},
       {"a quoted header cell after a comma",
        "id,\"en\";\"ja\"\r\nA,a\r\n",
