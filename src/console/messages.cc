@@ -324,6 +324,16 @@ constexpr NumberedText kLaterMessages[] = {
            "シートの{}行{}列は読み込める範囲を超えています"}},
     {205, {"{}: the spreadsheet is damaged: {}", "{}: スプレッドシートが壊れています: {}"}},
 
+    // Field separators (220 to 239).
+    // A sheet whose first record shows another separator than the one it is read with.
+    {220, {"the fields are separated by {}, not by commas: pass --separator {} or save the sheet "
+           "with commas",
+           "フィールドがカンマではなく{}で区切られています．--separator {} を指定するか，"
+           "シートをカンマ区切りで保存してください"}},
+    {221, {"tabs", "タブ"}},
+    {222, {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
+           "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
+
     {-1, {nullptr, nullptr}},  // keeps the list valid while a group is empty
 };
 

@@ -153,6 +153,9 @@ enum MessageId : int {
   kMsgSpreadsheetDamaged = 205,
 
   // Field separators (220 to 239).
+  kMsgOtherSeparator = 220,
+  kMsgSeparatorTabs = 221,
+  kMsgUnknownSeparator = 222,
 
   // What a run would write (240 to 259).
 };

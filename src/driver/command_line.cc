@@ -42,6 +42,32 @@ bool takeSheetEncoding(Options& options, const std::string& value) {
   return false;
 }
 
+// A separator by its name in any case, or as the character itself (a tab typed as one
+// needs quotes in every shell, so the words are the forms to document).
+bool parseSeparator(const std::string& value, char& separator) {
+  std::string lower = value;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (lower == "comma" || lower == ",") {
+    separator = ',';
+  } else if (lower == "semicolon" || lower == ";") {
+    separator = ';';
+  } else if (lower == "tab" || lower == "\t") {
+    separator = '\t';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool takeSeparator(Options& options, const std::string& value) {
+  options.separatorGiven = true;
+  if (parseSeparator(value, options.separator)) return true;
+  printError(getMessage(kMsgUnknownSeparator, {argString(value)}));
+  return false;
+}
+
 bool takeHashSeed(Options& options, const std::string& value) {
   size_t used = 0;
   if (!parseHashSeed(value, options.hashSeed, used)) {
@@ -115,6 +141,11 @@ constexpr OptionEntry<Options> kToolOptions[] = {
                  "if not specified, the first worksheet of the workbook.",
                  "シートが.xlsxまたは.odsのとき，ワークシートNAMEを読み込みます．\n"
                  "未指定の場合はワークブックの最初のワークシートを読み込みます．"}),
+    valueOption({nullptr, "--separator"}, "SEPARATOR", takeSeparator,
+                {"Specifies the field separator of a CSV sheet:\n"
+                 "comma (the default), semicolon or tab (also \",\", \";\" or a tab).",
+                 "CSVのシートのフィールドの区切り文字を指定します:\n"
+                 "comma (既定)，semicolon または tab (\",\"，\";\"，タブ文字も可)．"}),
     flagOption({nullptr, "--list-outputs"}, &Options::listOutputs,
                {"Prints the files the run would write, one per line, and writes nothing;\n"
                 "the dependency file of --depfile is not listed.",

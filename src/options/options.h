@@ -40,6 +40,11 @@ struct Options {
   // A sheet without a byte order mark is Shift_JIS (code page 932), not UTF-8.
   bool sheetShiftJis = false;
   bool sheetEncodingGiven = false;  // --sheet-encoding was given, which only a CSV sheet takes
+  // The character that separates a CSV sheet's fields: ',', ';' or a tab.
+  char separator = ',';
+  // --separator was given, which only a CSV sheet takes. Without it a sheet whose first
+  // record shows another separator fails rather than read as one column.
+  bool separatorGiven = false;
   // The worksheet of a spreadsheet sheet to read; empty: the first of the workbook.
   std::string worksheet;
   // Prints the paths of the files the run would write, one per line, and writes nothing.

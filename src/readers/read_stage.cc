@@ -20,9 +20,11 @@ bool optionsFitFormat(const Options& options, SheetFormat format) {
     printError(getMessage(kMsgWorksheetWithCsv, {argString(file)}));
     return false;
   }
-  if (!options.sheetEncodingGiven) return true;
-  printError(
-      getMessage(kMsgCsvOptionWithSpreadsheet, {argString("--sheet-encoding"), argString(file)}));
+  const char* option = options.sheetEncodingGiven ? "--sheet-encoding"
+                       : options.separatorGiven   ? "--separator"
+                                                  : nullptr;
+  if (option == nullptr) return true;
+  printError(getMessage(kMsgCsvOptionWithSpreadsheet, {argString(option), argString(file)}));
   return false;
 }
 
@@ -36,6 +38,8 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
   try {
     SheetReadSettings settings;
     settings.shiftJis = options.sheetShiftJis;
+    settings.separator = options.separator;
+    settings.separatorGiven = options.separatorGiven;
     settings.worksheet = options.worksheet;
     loaded = readSheet(options.inputFile, settings, sheet);
   } catch (const std::bad_alloc&) {

@@ -13,6 +13,12 @@ namespace korvane {
 struct SheetReadSettings {
   // A CSV sheet without a byte order mark is Shift_JIS rather than UTF-8.
   bool shiftJis = false;
+  // The character that separates a CSV sheet's fields: ',', ';' or a tab.
+  char separator = ',';
+  // The separator was chosen. Otherwise a CSV sheet whose first record shows that it is
+  // separated by ';' or tabs is refused (LoadFailure::OtherSeparator): read by commas it
+  // would be one column, a run of no language that reports success.
+  bool separatorGiven = false;
   // The worksheet of a spreadsheet to read; empty: the first in the workbook's order.
   std::string worksheet;
 };

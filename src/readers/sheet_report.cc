@@ -106,6 +106,19 @@ void reportFault(const CsvTable& table, const std::string& file) {
                                                                       : kMsgHintEncoding));
 }
 
+// The one line for a sheet whose first record shows another separator than the comma.
+void reportOtherSeparator(const LoadStatus& status, const std::string& file) {
+  const bool tabs = status.separatorFound == '\t';
+  const std::string found = tabs ? messageText(kMsgSeparatorTabs) : "\";\"";
+  const std::string reason =
+      messageText(kMsgOtherSeparator, {argString(found), argString(tabs ? "tab" : "semicolon")});
+  printError(locatedLine(
+      file, status.place,
+      messageText(
+          kMsgWithHeaderCell,
+          {argString(reason), argString(cellReference(status.cell.row, status.cell.column))})));
+}
+
 }  // namespace
 
 void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
@@ -115,7 +128,9 @@ void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
   const std::string file = pathToUtf8(path);
   const SheetPlace start;
   printWarning(locatedLine(file, start, messageText(kMsgNoLanguageColumn)));
-  // A sheet saved with semicolons or tabs reads as one column.
+  // A sheet saved with semicolons or tabs reads as one column. (A one-cell header holding
+  // either fails the read unless the separator was chosen; this header has more cells.)
+  if (table.separator() != ',') return;
   std::string header;
   for (int32_t column = 0; column < table.columnCount; ++column) header += table.cell(0, column);
   const char* other = header.find(';') != std::string::npos    ? "\";\""
@@ -170,6 +185,9 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
       break;
     case LoadFailure::Parse:
       reportFault(table, file);
+      break;
+    case LoadFailure::OtherSeparator:
+      reportOtherSeparator(status, file);
       break;
     case LoadFailure::Spreadsheet:
       // The reader's reason names the file itself, unless it lies in a cell.

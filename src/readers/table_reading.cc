@@ -9,6 +9,19 @@
 
 namespace korvane {
 
+namespace {
+
+// The separator and line ends the table's sheet was read with, for the walks that place
+// its cells and faults.
+CsvSyntax syntaxOf(const CsvTable& table) {
+  CsvSyntax syntax;
+  syntax.separator = static_cast<uint8_t>(table.separator());
+  syntax.lfRecords = table.lfRecords();
+  return syntax;
+}
+
+}  // namespace
+
 bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
   SheetReadSettings settings;
   settings.shiftJis = shiftJis;
@@ -19,7 +32,7 @@ bool CsvTable::parse(CharacterReader reader) { return parseCsvText(reader, *this
 
 bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
                            std::vector<SheetPlace>& places) const {
-  if (worksheet.empty()) return korvane::locateCells(sheetText(), lfRecords_, cells, places);
+  if (worksheet.empty()) return korvane::locateCells(sheetText(), syntaxOf(*this), cells, places);
   // A spreadsheet's cell is its own place: its worksheet, row and column.
   places.clear();
   places.reserve(cells.size());
@@ -36,7 +49,7 @@ SheetPlace CsvTable::placeOfOffset(uint64_t offset) const {
 }
 
 bool CsvTable::findFault(SheetFaultReport& report) const {
-  return findSheetFault(sheetText(), lfRecords_, report);
+  return findSheetFault(sheetText(), syntaxOf(*this), report);
 }
 
 }  // namespace korvane

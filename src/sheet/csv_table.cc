@@ -9,6 +9,7 @@ void CsvTable::clear() {
   textStart_ = 0;
   encoding_ = TextEncoding::Utf8;
   lfRecords_ = false;
+  separator_ = ',';
   textBase_ = 0;
   gathered_.reset();
   cellArray_.reset();
@@ -22,10 +23,11 @@ void CsvTable::clear() {
   readNotes.clear();
 }
 
-void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords) {
+void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords, char separator) {
   textStart_ = start;
   encoding_ = encoding;
   lfRecords_ = lfRecords;
+  separator_ = separator;
 }
 
 void CsvTable::setCells(std::unique_ptr<CellSpan[]> cells, std::unique_ptr<Record[]> records,

@@ -26,6 +26,10 @@ enum class LoadFailure : int {
   // A spreadsheet the reader refused: damaged, encrypted, a cell it cannot take (`reason`
   // says why, `inCell` and `cell` where), or one given to a build that reads CSV only.
   Spreadsheet,
+  // A CSV sheet read with commas whose first record shows that its fields are separated by
+  // ';' or tabs (`separatorFound`, at `place` in `cell`): a header of one cell that holds
+  // one, or a quoted field of the first record closed right before one.
+  OtherSeparator,
 };
 
 // The largest sheet a table holds, in bytes: offsets into it are 32-bit and its counts
@@ -49,6 +53,9 @@ struct LoadStatus {
   std::string reason;
   bool inCell = false;
   CellIndex cell;
+  // An OtherSeparator failure: the separator found, and the place of the character.
+  char separatorFound = 0;
+  SheetPlace place;
 };
 
 // A table is filled by a sheet reader (readers/), whatever the sheet's format, and read by
@@ -115,6 +122,8 @@ class CsvTable {
   // Whether the sheet's records end with a lone LF as well as with CR LF (its first line
   // break outside quotes is a lone LF).
   bool lfRecords() const { return lfRecords_; }
+  // The character that separates the sheet's fields (',', ';' or a tab).
+  char separator() const { return separator_; }
 
   // The number of fields record `row` holds in the file (0 outside the table): a cell at or
   // beyond it reads as empty without being in the file.
@@ -159,9 +168,9 @@ class CsvTable {
   FileBytes& bytes() { return source_; }
   const FileBytes& bytes() const { return source_; }
   void setLoadStatus(const LoadStatus& status) { status_ = status; }
-  // The sheet's text starts at byte `start` of its bytes, in `encoding`; `lfRecords` as
-  // lfRecords() tells.
-  void setText(TextEncoding encoding, uint64_t start, bool lfRecords);
+  // The sheet's text starts at byte `start` of its bytes, in `encoding`; `lfRecords` and
+  // `separator` as lfRecords() and separator() tell.
+  void setText(TextEncoding encoding, uint64_t start, bool lfRecords, char separator);
   // Cells of a parse that slices the sheet's bytes: the text base is their size, and
   // `gathered` holds the cells that are no slice. `records` holds `rows` records.
   void setCells(std::unique_ptr<CellSpan[]> cells, std::unique_ptr<Record[]> records,
@@ -176,6 +185,7 @@ class CsvTable {
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool lfRecords_ = false;
+  char separator_ = ',';
   uint64_t textBase_ = 0;  // span offsets from here on lie in the gathered text
   // A slicing parse's gathered text and cells, or a decoding parse's; the records of either.
   std::unique_ptr<char[]> gathered_;

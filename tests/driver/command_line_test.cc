@@ -38,6 +38,8 @@ std::string describe(const CommandLine& commandLine) {
     std::snprintf(seed, sizeof seed, "%08X", o.hashSeed);
     add(std::string("seed=") + seed);
   }
+  if (o.separatorGiven)
+    add(o.separator == '\t' ? "separator=tab" : std::string("separator=") + o.separator);
   return out;
 }
 
@@ -168,6 +170,34 @@ TEST_F(ParseCommandLineTest, Errors) {
       {{""}, false, "", kNoInput},
       {{"-o", "dir", "--replace", "r.h"}, false, "", kNoInput},
   });
+}
+
+TEST_F(ParseCommandLineTest, Separators) {
+  // The words in any case, or the character itself; the last one given wins.
+  const std::string unknown = "Error: Unknown separator: ";
+  const std::string accepted = " (comma, semicolon or tab; also \",\", \";\" or a tab)\n";
+  expectAll({
+      {{"--separator", "comma", "in.csv"}, true, "in=in.csv separator=,", ""},
+      {{"--separator", ",", "in.csv"}, true, "in=in.csv separator=,", ""},
+      {{"--separator", "semicolon", "in.csv"}, true, "in=in.csv separator=;", ""},
+      {{"--separator", "SemiColon", "in.csv"}, true, "in=in.csv separator=;", ""},
+      {{"--separator", ";", "in.csv"}, true, "in=in.csv separator=;", ""},
+      {{"--separator", "tab", "in.csv"}, true, "in=in.csv separator=tab", ""},
+      {{"--separator", "TAB", "in.csv"}, true, "in=in.csv separator=tab", ""},
+      {{"--separator", "\t", "in.csv"}, true, "in=in.csv separator=tab", ""},
+      {{"--separator", "tab", "--separator", ";", "in.csv"}, true, "in=in.csv separator=;", ""},
+      {{"in.csv", "--separator"}, false, "", kMissing + "--separator\n"},
+      {{"--separator", "colon", "in.csv"}, false, "", unknown + "colon" + accepted},
+      {{"--separator", "", "in.csv"}, false, "", unknown + accepted},
+      {{"--separator", ",,", "in.csv"}, false, "", unknown + ",," + accepted},
+      {{"--separator", " ;", "in.csv"}, false, "", unknown + " ;" + accepted},
+      {{"--separator", "|", "in.csv"}, false, "", unknown + "|" + accepted},
+  });
+  // Not given: a comma, and the sheet may tell otherwise.
+  CommandLine commandLine;
+  ASSERT_TRUE(parseCommandLine(commandLine, {"in.csv"}));
+  EXPECT_EQ(commandLine.options.separator, ',');
+  EXPECT_FALSE(commandLine.options.separatorGiven);
 }
 
 TEST_F(ParseCommandLineTest, ErrorsInJapanese) {

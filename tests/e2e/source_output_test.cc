@@ -80,14 +80,8 @@ TEST(SourceOutput, SheetShapes) {
        identifierListLine("./msg_id.inc"),
        {{"msg_id.inc", ""}},
        "Warning: messages.csv:1:1: the header row names no language column\n"},
-      {"a header separated by semicolons",
-       "id;en;ja\r\nA;a;b\r\n",
-       identifierListLine("./msg_id.inc"),
-       {{"msg_id.inc", "A;a;b,\n"}},
-       "Warning: messages.csv:1:1: the header row names no language column\n"
-       "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"
-       "Warning: messages.csv:2:1: the identifier A;a;b is not a valid C and C++ identifier "
-       "(cell A2)\n"},
+      // (A header separated by semicolons fails the read unless commas are chosen:
+      // separator_test.cc.)
       {"a column without a name gets no file and no message",
        "id,,ja\r\nA,a,\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),

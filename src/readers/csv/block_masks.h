@@ -1,6 +1,9 @@
 #pragma once
 // The bytes of a 64-byte block that the CSV grammar stops at, one bit per byte: the UTF-8
 // parse's copy of the grammar works on these (csv_parse_utf8.cc says why it is a copy).
+// The separator is a byte of the sheet's choosing (',', ';' or a tab), compared as the
+// other bytes are, against a register that holds it in every byte: the scans are inlined
+// into their loops, where the register is filled once.
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +17,7 @@ namespace korvane {
 // Bit k of each mask stands for byte k of the block.
 struct BlockMasks {
   uint64_t quotes = 0;  // '"'
-  uint64_t ends = 0;    // ',' and CR, which end a field outside quotes
+  uint64_t ends = 0;    // the separator and CR, which end a field outside quotes
   uint64_t nuls = 0;    // NUL, which ends the text
   // Only for a sheet whose records end with LF too (see blockMasks<true>):
   uint64_t crs = 0;  // CR
@@ -34,7 +37,7 @@ inline uint64_t wordMask(uint64_t word, uint8_t c) {
 // The masks a word at a time: for any processor, and the reference of the vector form.
 // `kLf` adds the CR and LF masks, which only a sheet whose records end with LF needs.
 template <bool kLf = false>
-inline BlockMasks blockMasksPortable(const uint8_t* block) {
+inline BlockMasks blockMasksPortable(const uint8_t* block, uint8_t separator) {
   BlockMasks m;
   for (int k = 0; k < 8; ++k) {
     uint64_t w;
@@ -44,7 +47,7 @@ inline BlockMasks blockMasksPortable(const uint8_t* block) {
 #endif
     const uint64_t cr = wordMask(w, '\r');
     m.quotes |= wordMask(w, '"') << (8 * k);
-    m.ends |= (wordMask(w, ',') | cr) << (8 * k);
+    m.ends |= (wordMask(w, separator) | cr) << (8 * k);
     m.nuls |= wordMask(w, 0) << (8 * k);
     if (kLf) {
       m.crs |= cr << (8 * k);
@@ -57,9 +60,9 @@ inline BlockMasks blockMasksPortable(const uint8_t* block) {
 #if defined(__x86_64__)
 // Sixteen bytes per comparison; SSE2 is part of every x86-64 processor.
 template <bool kLf = false>
-inline BlockMasks blockMasks(const uint8_t* block) {
+inline BlockMasks blockMasks(const uint8_t* block, uint8_t separator) {
   const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i sep = _mm_set1_epi8(static_cast<char>(separator));
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
@@ -69,7 +72,7 @@ inline BlockMasks blockMasks(const uint8_t* block) {
     const __m128i isCr = _mm_cmpeq_epi8(v, cr);
     const uint64_t q = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
     const uint64_t e =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), isCr)));
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, sep), isCr)));
     const uint64_t z = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
     m.quotes |= q << (16 * k);
     m.ends |= e << (16 * k);
@@ -103,9 +106,9 @@ KORVANE_WIDE inline uint64_t wideMask(__m256i bytes) {
 
 // blockMasks 32 bytes per comparison.
 template <bool kLf = false>
-KORVANE_WIDE inline BlockMasks blockMasksWide(const uint8_t* block) {
+KORVANE_WIDE inline BlockMasks blockMasksWide(const uint8_t* block, uint8_t separator) {
   const __m256i quote = _mm256_set1_epi8('"');
-  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i sep = _mm256_set1_epi8(static_cast<char>(separator));
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   BlockMasks m;
@@ -113,7 +116,7 @@ KORVANE_WIDE inline BlockMasks blockMasksWide(const uint8_t* block) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * k));
     const __m256i isCr = _mm256_cmpeq_epi8(v, cr);
     m.quotes |= wideMask(_mm256_cmpeq_epi8(v, quote)) << (32 * k);
-    m.ends |= wideMask(_mm256_or_si256(_mm256_cmpeq_epi8(v, comma), isCr)) << (32 * k);
+    m.ends |= wideMask(_mm256_or_si256(_mm256_cmpeq_epi8(v, sep), isCr)) << (32 * k);
     m.nuls |= wideMask(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) << (32 * k);
     if (kLf) {
       m.crs |= wideMask(isCr) << (32 * k);
@@ -131,8 +134,8 @@ KORVANE_WIDE inline uint64_t prefixXorWide(uint64_t x) {
 }
 #else
 template <bool kLf = false>
-inline BlockMasks blockMasks(const uint8_t* block) {
-  return blockMasksPortable<kLf>(block);
+inline BlockMasks blockMasks(const uint8_t* block, uint8_t separator) {
+  return blockMasksPortable<kLf>(block, separator);
 }
 #endif
 

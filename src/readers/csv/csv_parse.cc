@@ -72,7 +72,7 @@ bool parseDecoded(CsvTable& table, CharacterReader reader, const CsvSyntax& synt
   return parsed;
 }
 
-bool parseCsvText(CharacterReader reader, CsvTable& table, Utf8Parse utf8) {
+bool parseCsvText(CharacterReader reader, CsvTable& table, char separator, Utf8Parse utf8) {
   table.clear();
   // A reader that stands at or past its end holds the empty text. The mask scan works on
   // pointers, so it must never start beyond the data it was given.
@@ -80,10 +80,11 @@ bool parseCsvText(CharacterReader reader, CsvTable& table, Utf8Parse utf8) {
   // The table keeps its own copy, since its UTF-8 cells point into the sheet's bytes.
   const uint64_t size = reader.size - reader.position;
   if (!table.bytes().copy(reader.data + reader.position, size)) return false;
-  return parseTableBytes(table, reader.encoding, 0, utf8);
+  return parseTableBytes(table, reader.encoding, 0, separator, utf8);
 }
 
-bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, Utf8Parse utf8) {
+bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, char separator,
+                     Utf8Parse utf8) {
   // A sheet whose cells do not fit in memory cannot be read; it fails like one that is
   // not CSV, rather than ending the run.
   try {
@@ -93,10 +94,11 @@ bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, 
     reader.encoding = encoding;
     reader.position = position;
     CsvSyntax syntax;
+    syntax.separator = static_cast<uint8_t>(separator);
     syntax.lfRecords = endsRecordsWithLf(reader);
-    table.setText(encoding, position, syntax.lfRecords);
+    table.setText(encoding, position, syntax.lfRecords, separator);
     if (encoding == TextEncoding::Utf8 && utf8 == Utf8Parse::Masks) {
-      return parseUtf8Masks(table, position, syntax.lfRecords);
+      return parseUtf8Masks(table, position, syntax);
     }
     return parseDecoded(table, reader, syntax);
   } catch (const std::bad_alloc&) {

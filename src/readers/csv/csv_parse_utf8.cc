@@ -1,7 +1,7 @@
 // The CSV grammar over UTF-8 bytes. The structure scan only looks for the ASCII bytes the
 // grammar stops at, since no byte of a multi-byte sequence is ASCII. It reads 64 bytes at a
-// time as bit masks: the quotes' running parity marks the quoted bytes, and the commas and
-// CRs outside them end the fields. A field without a quote is a slice of the sheet's bytes
+// time as bit masks: the quotes' running parity marks the quoted bytes, and the separators
+// and CRs outside them end the fields. A field without a quote is a slice of the sheet's bytes
 // as it stands; only a field with quotes is searched quote by quote, checked against the
 // grammar and, when its text is not contiguous, gathered in text of its own.
 //
@@ -20,8 +20,7 @@
 // first. Its rules are the same (a quote opens a section anywhere in a field, a closing
 // quote is followed only by a quote or the field's end, CR ends a record only with its LF,
 // the first NUL ends the text), and csv_differential_test.cc holds its tables and verdicts
-// equal to the grammar's over every case, encoding and boundary. It knows only the comma
-// as the separator (block_masks.h).
+// equal to the grammar's over every case, separator, encoding and boundary.
 
 #include <cstring>
 #include <memory>
@@ -54,11 +53,11 @@ inline uint64_t bitsFrom(const uint8_t* from, const uint8_t* block) {
 // parity of quotes.
 #if defined(KORVANE_HAS_WIDE)
 template <bool kLf, bool kWide>
-inline BlockMasks masksAt(const uint8_t* block) {
+inline BlockMasks masksAt(const uint8_t* block, uint8_t separator) {
   if constexpr (kWide) {
-    return blockMasksWide<kLf>(block);
+    return blockMasksWide<kLf>(block, separator);
   } else {
-    return blockMasks<kLf>(block);
+    return blockMasks<kLf>(block, separator);
   }
 }
 template <bool kWide>
@@ -71,8 +70,8 @@ inline uint64_t parityOf(uint64_t quotes) {
 }
 #else
 template <bool kLf, bool>
-inline BlockMasks masksAt(const uint8_t* block) {
-  return blockMasks<kLf>(block);
+inline BlockMasks masksAt(const uint8_t* block, uint8_t separator) {
+  return blockMasks<kLf>(block, separator);
 }
 template <bool>
 inline uint64_t parityOf(uint64_t quotes) {
@@ -82,12 +81,12 @@ inline uint64_t parityOf(uint64_t quotes) {
 
 // The masks of the 64 bytes at `block`, of which those from `end` on are not read.
 template <bool kLf, bool kWide>
-inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end) {
-  if (end - block >= 64) return masksAt<kLf, kWide>(block);
-  // The last bytes, padded with NULs, which the scan never stops at.
+inline BlockMasks masksUpTo(const uint8_t* block, const uint8_t* end, uint8_t separator) {
+  if (end - block >= 64) return masksAt<kLf, kWide>(block, separator);
+  // The last bytes, padded with NULs, which the scan never stops at (no separator is NUL).
   uint8_t tail[64] = {};
   std::memcpy(tail, block, static_cast<size_t>(end - block));
-  return masksAt<kLf, kWide>(tail);
+  return masksAt<kLf, kWide>(tail, separator);
 }
 
 // The first quote in [p, to), or null. The stretches between the quotes of a field are
@@ -133,12 +132,14 @@ struct Tally {
 #define KORVANE_POPCNT
 #endif
 
-// The tally of the blocks [from, to) of a text that ends at `end`; `crBefore` when the byte
-// before `from` is a CR. Inlined into a copy for processors with the wide masks, one for
-// those that count bits in one instruction, and one for the others.
+// The tally of the blocks [from, to) of a text that ends at `end` and separates its fields
+// by `separator`; `crBefore` when the byte before `from` is a CR. Inlined into a copy for
+// processors with the wide masks, one for those that count bits in one instruction, and
+// one for the others.
 template <bool kLf, bool kWide>
 __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const uint8_t* to,
-                                                    const uint8_t* end, bool crBefore) {
+                                                    const uint8_t* end, bool crBefore,
+                                                    uint8_t separator) {
   Tally tally;
   uint64_t quotedSoFar = 0;
   uint64_t cr = crBefore ? 1 : 0;
@@ -147,7 +148,7 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
   uint64_t records = 0;
   uint64_t recordsQuoted = 0;
   for (const uint8_t* block = from; block < to; block += 64) {
-    const BlockMasks m = masksUpTo<true, kWide>(block, end);
+    const BlockMasks m = masksUpTo<true, kWide>(block, end, separator);
     uint64_t valid = ~uint64_t{0};
     // The padding of the last block reads as NULs; only one before the end counts.
     const int nul = m.nuls != 0 ? __builtin_ctzll(m.nuls) : 64;
@@ -186,24 +187,26 @@ __attribute__((always_inline)) inline Tally tallyOf(const uint8_t* from, const u
 #if defined(KORVANE_HAS_WIDE)
 template <bool kLf>
 KORVANE_WIDE __attribute__((flatten)) Tally tallyWide(const uint8_t* from, const uint8_t* to,
-                                                      const uint8_t* end, bool crBefore) {
-  return tallyOf<kLf, true>(from, to, end, crBefore);
+                                                      const uint8_t* end, bool crBefore,
+                                                      uint8_t separator) {
+  return tallyOf<kLf, true>(from, to, end, crBefore, separator);
 }
 #endif
 
 template <bool kLf>
 KORVANE_POPCNT Tally tallyCounting(const uint8_t* from, const uint8_t* to, const uint8_t* end,
-                                   bool crBefore) {
-  return tallyOf<kLf, false>(from, to, end, crBefore);
+                                   bool crBefore, uint8_t separator) {
+  return tallyOf<kLf, false>(from, to, end, crBefore, separator);
 }
 
 template <bool kLf>
-Tally tallyPlain(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crBefore) {
-  return tallyOf<kLf, false>(from, to, end, crBefore);
+Tally tallyPlain(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crBefore,
+                 uint8_t separator) {
+  return tallyOf<kLf, false>(from, to, end, crBefore, separator);
 }
 
 Tally tally(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crBefore,
-            bool lfRecords) {
+            bool lfRecords, uint8_t separator) {
 #if defined(__x86_64__)
   static const bool counts = __builtin_cpu_supports("popcnt");
 #else
@@ -211,16 +214,16 @@ Tally tally(const uint8_t* from, const uint8_t* to, const uint8_t* end, bool crB
 #endif
 #if defined(KORVANE_HAS_WIDE)
   if (hasWideMasks()) {
-    return lfRecords ? tallyWide<true>(from, to, end, crBefore)
-                     : tallyWide<false>(from, to, end, crBefore);
+    return lfRecords ? tallyWide<true>(from, to, end, crBefore, separator)
+                     : tallyWide<false>(from, to, end, crBefore, separator);
   }
 #endif
   if (counts) {
-    return lfRecords ? tallyCounting<true>(from, to, end, crBefore)
-                     : tallyCounting<false>(from, to, end, crBefore);
+    return lfRecords ? tallyCounting<true>(from, to, end, crBefore, separator)
+                     : tallyCounting<false>(from, to, end, crBefore, separator);
   }
-  return lfRecords ? tallyPlain<true>(from, to, end, crBefore)
-                   : tallyPlain<false>(from, to, end, crBefore);
+  return lfRecords ? tallyPlain<true>(from, to, end, crBefore, separator)
+                   : tallyPlain<false>(from, to, end, crBefore, separator);
 }
 
 }  // namespace
@@ -244,6 +247,7 @@ struct Utf8Segment {
   bool inside;
   bool first;
   bool lfRecords;
+  uint8_t separator;     // the byte that separates the fields
   CellSpan* cells;       // the table's cells
   Record* records;       // the table's records
   char* gathered;        // the table's gathered text, a byte for each of the text's
@@ -376,6 +380,7 @@ inline bool Utf8Segment::scanAs() {
   // An LF right after a CR belongs to the CR's record end, also across blocks and segments.
   uint64_t crBefore = kLf && from > base && from[-1] == '\r' ? 1 : 0;
   // The counts live in registers while the loop runs; every way out leaves them.
+  const uint8_t sep = separator;
   CellSpan* const out = cells;
   uint64_t next = cell;
   uint64_t nextRecord = record;
@@ -392,7 +397,7 @@ inline bool Utf8Segment::scanAs() {
   };
   for (const uint8_t* block = from; block < end; block += 64) {
     if (block == checked && checked < limit) checkPiece();
-    const BlockMasks m = masksUpTo<kLf, kWide>(block, end);
+    const BlockMasks m = masksUpTo<kLf, kWide>(block, end, sep);
     uint64_t ends = m.ends;
     if (kLf) {
       ends |= m.lfs & ~((m.crs << 1) | crBefore);
@@ -421,7 +426,7 @@ inline bool Utf8Segment::scanAs() {
       }
       // The field after this end, and the record it ends, belong to the next segment.
       if (stop >= limit) return leave(true);
-      if (kLf ? *stop != ',' : cr) endRecordHere();
+      if (kLf ? *stop != sep : cr) endRecordHere();
       ++next;
       field = stop + (cr ? 2 : 1);
       fieldQuoted = false;
@@ -460,13 +465,14 @@ std::vector<const uint8_t*> cutSegments(const uint8_t* begin, const uint8_t* end
 // The first pass: the tally of every segment. Nothing from the first NUL on counts, so
 // the segments after it are dropped and the text (starts.back()) ends there.
 std::vector<Tally> tallySegments(std::vector<const uint8_t*>& starts, const uint8_t* base,
-                                 bool lfRecords, bool large) {
+                                 const CsvSyntax& syntax, bool large) {
   size_t count = starts.size() - 1;
   const uint8_t* const end = starts[count];
   std::vector<Tally> tallies(count);
   runTasks(count, large ? count : 1, [&](size_t s) {
     const uint8_t* from = starts[s];
-    tallies[s] = tally(from, starts[s + 1], end, from > base && from[-1] == '\r', lfRecords);
+    tallies[s] = tally(from, starts[s + 1], end, from > base && from[-1] == '\r', syntax.lfRecords,
+                       static_cast<uint8_t>(syntax.separator));
   });
   for (size_t s = 0; s < count; ++s) {
     if (tallies[s].nul == nullptr) continue;
@@ -527,13 +533,13 @@ bool countRecords(const std::vector<Utf8Segment>& segments, Record* records, uin
 
 }  // namespace
 
-bool parseUtf8Masks(CsvTable& table, uint64_t position, bool lfRecords) {
+bool parseUtf8Masks(CsvTable& table, uint64_t position, const CsvSyntax& syntax) {
   const uint8_t* const base = table.bytes().data();
   const uint64_t size = table.bytes().size() - position;
   const uint8_t* const begin = base + position;
   const bool large = size >= kSideBySide;
   std::vector<const uint8_t*> starts = cutSegments(begin, begin + size, large);
-  const std::vector<Tally> tallies = tallySegments(starts, base, lfRecords, large);
+  const std::vector<Tally> tallies = tallySegments(starts, base, syntax, large);
   const size_t count = tallies.size();
 
   std::vector<Utf8Segment> segments(count);
@@ -552,7 +558,8 @@ bool parseUtf8Masks(CsvTable& table, uint64_t position, bool lfRecords) {
     segment.limit = starts[s + 1];
     segment.end = starts[count];
     segment.first = s == 0;
-    segment.lfRecords = lfRecords;
+    segment.lfRecords = syntax.lfRecords;
+    segment.separator = static_cast<uint8_t>(syntax.separator);
     segment.cells = cells.get();
     segment.records = records.get();
     segment.gathered = gathered.get();

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/file.h"
 #include "readers/csv/csv_parse.h"
+#include "readers/csv/sheet_locator.h"
 #include "tasks/ranges.h"
 #include "tasks/tasks.h"
 #include "text/shift_jis.h"
@@ -114,6 +116,50 @@ bool readFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& st
   return true;
 }
 
+bool holdsOtherSeparator(std::string_view cell) {
+  return cell.find_first_of(";\t") != std::string_view::npos;
+}
+
+// A sheet saved with ';' or tabs and read with commas is one column: a run of no language,
+// with include lines that do not compile, would report success. Its first record gives it
+// away by one of two signs, and either refuses the sheet: a header of one cell that holds
+// a ';' or a tab, or a quoted field of the first record closed right before one, which the
+// grammar calls text after the closing quote. A one-column sheet without them stays one.
+// True, with the failure in `status`, when the first record shows a sign; unless the sheet
+// `parsed`, the first record is walked again (and no further), since a later record of
+// such a sheet often breaks the grammar too.
+bool showsOtherSeparator(const CsvTable& table, bool parsed, LoadStatus& status) {
+  const CharacterReader text = table.sheetText();
+  uint32_t found = 0;
+  if (parsed) {
+    if (table.columnCount != 1 || !holdsOtherSeparator(table.cell(0, 0))) return false;
+  } else {
+    CsvSyntax syntax;
+    syntax.lfRecords = table.lfRecords();
+    SheetFaultReport report;
+    if (!findFirstRecordFault(text, syntax, report)) {
+      // The first record is whole: its fields are the walk's.
+      if (report.header.size() != 1 || !holdsOtherSeparator(report.header[0])) return false;
+    } else {
+      if (report.fault != SheetFault::TextAfterQuote) return false;
+      CharacterReader after = text;
+      after.position = report.offset;
+      found = readCodePoint(after);
+      if (found != ';' && found != '\t') return false;
+      status.place = report.place;
+      status.cell = report.cell;
+    }
+  }
+  if (found == 0) {
+    found = findCharacter(text, ';', '\t', status.place);
+    status.cell = CellIndex{};
+  }
+  if (found == 0) return false;
+  status.failure = LoadFailure::OtherSeparator;
+  status.separatorFound = static_cast<char>(found);
+  return true;
+}
+
 // Parses the sheet's bytes the table holds, in the encoding their mark names.
 bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status) {
   CharacterReader reader;
@@ -139,7 +185,10 @@ bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadSta
     }
     start = 0;
   }
-  if (parseTableBytes(table, encoding, start)) return true;
+  const bool parsed = parseTableBytes(table, encoding, start, settings.separator);
+  const bool commas = settings.separator == ',' && !settings.separatorGiven;
+  if (commas && showsOtherSeparator(table, parsed, status)) return false;
+  if (parsed) return true;
   status.failure = LoadFailure::Parse;
   return false;
 }

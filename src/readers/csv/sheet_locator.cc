@@ -101,11 +101,10 @@ class Walker {
 // Walks the grammar with the place of every character in hand. True at the end of the
 // text or when onField stopped it; false at a fault.
 template <class OnField>
-bool walkSheet(CharacterReader text, bool lfRecords, OnField onField, SheetFaultReport* report) {
+bool walkSheet(CharacterReader text, const CsvSyntax& syntax, OnField onField,
+               SheetFaultReport* report) {
   Cursor cursor(text);
   Walker<OnField> walker(cursor, onField, report);
-  CsvSyntax syntax;
-  syntax.lfRecords = lfRecords;
   return walkCsv(cursor, syntax, walker);
 }
 
@@ -120,7 +119,7 @@ std::string cellReference(int32_t row, int32_t column) {
   return letters + std::to_string(static_cast<int64_t>(row) + 1);
 }
 
-bool locateCells(CharacterReader text, bool lfRecords, const std::vector<CellIndex>& cells,
+bool locateCells(CharacterReader text, const CsvSyntax& syntax, const std::vector<CellIndex>& cells,
                  std::vector<SheetPlace>& places) {
   // One walk for all cells: they are visited in sheet order, whatever order they were
   // asked for in.
@@ -136,7 +135,7 @@ bool locateCells(CharacterReader text, bool lfRecords, const std::vector<CellInd
   size_t next = 0;
   SheetPlace last;
   walkSheet(
-      text, lfRecords,
+      text, syntax,
       [&](const CellIndex& cell, const SheetPlace& place) {
         last = place;
         while (next < order.size() && before(cells[order[next]], cell)) ++next;  // not a field
@@ -167,10 +166,31 @@ SheetPlace placeOfOffset(CharacterReader text, uint64_t offset) {
   return cursor.next();
 }
 
-bool findSheetFault(CharacterReader text, bool lfRecords, SheetFaultReport& report) {
+bool findSheetFault(CharacterReader text, const CsvSyntax& syntax, SheetFaultReport& report) {
   report = SheetFaultReport{};
   return !walkSheet(
-      text, lfRecords, [](const CellIndex&, const SheetPlace&) { return true; }, &report);
+      text, syntax, [](const CellIndex&, const SheetPlace&) { return true; }, &report);
+}
+
+bool findFirstRecordFault(CharacterReader text, const CsvSyntax& syntax, SheetFaultReport& report) {
+  report = SheetFaultReport{};
+  return !walkSheet(
+      text, syntax, [](const CellIndex& cell, const SheetPlace&) { return cell.row == 0; },
+      &report);
+}
+
+uint32_t findCharacter(CharacterReader text, uint32_t a, uint32_t b, SheetPlace& place) {
+  Cursor cursor(text);
+  for (;;) {
+    const uint64_t at = cursor.position();
+    const Character c = cursor.read();
+    if (c.value == a || c.value == b) {
+      place = c.place;
+      return c.value;
+    }
+    // The text's end, or a unit cut off by it.
+    if (c.value == 0 || cursor.position() == at) return 0;
+  }
 }
 
 std::string messageText(int number, const std::vector<FormatArg>& args) {

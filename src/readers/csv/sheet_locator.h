@@ -22,16 +22,24 @@ std::string cellReference(int32_t row, int32_t column);
 
 // The places of the first character of each of `cells` (a quoted cell's opening quote; an
 // empty cell's separator or line end) in `text`, walked from its position with the sheet
-// grammar (`lfRecords`: an LF alone ends a record too). `places` gets one entry per cell;
-// false when a cell is not in the text (its place is then the text's end).
-bool locateCells(CharacterReader text, bool lfRecords, const std::vector<CellIndex>& cells,
+// grammar by `syntax`, the separator and line ends the sheet was read with. `places` gets
+// one entry per cell; false when a cell is not in the text (its place is then the text's
+// end).
+bool locateCells(CharacterReader text, const CsvSyntax& syntax, const std::vector<CellIndex>& cells,
                  std::vector<SheetPlace>& places);
 
 // The place of the character at byte `offset` of `text`'s data (walked from its position).
 SheetPlace placeOfOffset(CharacterReader text, uint64_t offset);
 
-// The first fault of `text` by the sheet grammar; false when it has none.
-bool findSheetFault(CharacterReader text, bool lfRecords, SheetFaultReport& report);
+// The first fault of `text` by the sheet grammar and `syntax`; false when it has none.
+bool findSheetFault(CharacterReader text, const CsvSyntax& syntax, SheetFaultReport& report);
+
+// findSheetFault for the first record of `text` alone: the walk ends with that record.
+bool findFirstRecordFault(CharacterReader text, const CsvSyntax& syntax, SheetFaultReport& report);
+
+// The first of the characters `a` and `b` in `text` (walked from its position), with its
+// place; 0 when the text holds neither.
+uint32_t findCharacter(CharacterReader text, uint32_t a, uint32_t b, SheetPlace& place);
 
 // A catalog message in the console language, as UTF-8: a piece of a longer line, which the
 // line's own message converts for the console once.

@@ -1,9 +1,10 @@
 // The UTF-8 parse keeps its own copy of the sheet grammar in bit masks; the decoding parse
-// and the locator walk the grammar itself. Every grammar case, at every offset from the
-// 32- and 64-byte blocks and from the segments of the parse, read through every path (the
-// mask scan in one piece and in segments, the decoder over UTF-8, and the loader with every
-// byte order mark and with Shift_JIS) gives the same table, the same verdict and the same
-// fault at the same line, column and cell, and the locator finds every cell the table holds.
+// and the locator walk the grammar itself. Every grammar case, with every separator, at
+// every offset from the 32- and 64-byte blocks and from the segments of the parse, read
+// through every path (the mask scan in one piece and in segments, the decoder over UTF-8,
+// and the loader with every byte order mark and with Shift_JIS) gives the same table, the
+// same verdict and the same fault at the same line, column and cell, and the locator finds
+// every cell the table holds.
 
 #include <gtest/gtest.h>
 
@@ -151,8 +152,25 @@ Outcome outcomeOf(const CsvTable& table, bool parsed) {
   return o;
 }
 
-// Reads the UTF-8 `text` through `path`; false when the path cannot hold it.
-bool readThrough(Path path, const std::string& text, Outcome& outcome) {
+// The separators a sheet may have.
+constexpr char kSeparators[] = {',', ';', '\t'};
+
+// `text` with its commas and `separator`s swapped: a case written with commas as it reads
+// with `separator`, the comma then an ordinary character.
+std::string separatedBy(std::string text, char separator) {
+  for (char& c : text) {
+    if (c == ',') {
+      c = separator;
+    } else if (c == separator) {
+      c = ',';
+    }
+  }
+  return text;
+}
+
+// Reads the UTF-8 `text`, separated by `separator`, through `path`; false when the path
+// cannot hold it.
+bool readThrough(Path path, const std::string& text, char separator, Outcome& outcome) {
   CsvTable table;
   const std::string utf8 = utf8Bytes(text);
   CharacterReader reader;
@@ -160,17 +178,21 @@ bool readThrough(Path path, const std::string& text, Outcome& outcome) {
   reader.size = utf8.size();
   bool parsed = false;
   SheetReadSettings settings;
+  // The grammar alone: the loader's refusal of a sheet that looks separated otherwise is
+  // not asked for.
+  settings.separator = separator;
+  settings.separatorGiven = true;
   std::string bytes;
   switch (path) {
     case Path::MasksOneScan:
     case Path::Decoded:
-      parsed = parseCsvText(reader, table,
+      parsed = parseCsvText(reader, table, separator,
                             path == Path::Decoded ? Utf8Parse::Decoded : Utf8Parse::Masks);
       break;
     case Path::MasksSegmented: {
       const uint64_t saved = utf8SegmentedFrom;
       utf8SegmentedFrom = 0;
-      parsed = parseCsvText(reader, table);
+      parsed = parseCsvText(reader, table, separator);
       utf8SegmentedFrom = saved;
       break;
     }
@@ -201,18 +223,19 @@ std::string placeText(const SheetPlace& place) {
   return std::to_string(place.line) + ":" + std::to_string(place.column);
 }
 
-// Holds every path's outcome of `text` equal to the grammar's; the mask scan checks a
-// text's encoding before its grammar and so keeps no cells of a text that does not decode.
-// `reference` gets the grammar's outcome.
-void expectPathsAgree(const std::string& text, Outcome& reference,
+// Holds every path's outcome of `text`, separated by `separator`, equal to the grammar's;
+// the mask scan checks a text's encoding before its grammar and so keeps no cells of a text
+// that does not decode. `reference` gets the grammar's outcome.
+void expectPathsAgree(const std::string& text, char separator, Outcome& reference,
                       const std::vector<Path>& paths = kAllPaths) {
-  readThrough(Path::Decoded, text, reference);
+  readThrough(Path::Decoded, text, separator, reference);
   const bool decodes = text.substr(0, text.find('\0')).find(kBad) == std::string::npos;
   for (Path path : paths) {
     Outcome o;
-    if (path == Path::Decoded || !readThrough(path, text, o)) continue;
+    if (path == Path::Decoded || !readThrough(path, text, separator, o)) continue;
     const std::string where =
-        std::string(kPathNames[static_cast<int>(path)]) + ": " +
+        std::string(kPathNames[static_cast<int>(path)]) + ", separator " +
+        testing::PrintToString(separator) + ": " +
         (text.size() < 1000 ? testing::PrintToString(text)
                             : "a sheet of " + std::to_string(text.size()) + " bytes");
     ASSERT_EQ(o.parsed, reference.parsed) << where;
@@ -236,9 +259,10 @@ void expectPathsAgree(const std::string& text, Outcome& reference,
   }
 }
 
-void expectPathsAgree(const std::string& text, const std::vector<Path>& paths = kAllPaths) {
+void expectPathsAgree(const std::string& text, char separator,
+                      const std::vector<Path>& paths = kAllPaths) {
   Outcome reference;
-  expectPathsAgree(text, reference, paths);
+  expectPathsAgree(text, separator, reference, paths);
 }
 
 const std::string Q = "\"";
@@ -282,6 +306,8 @@ const std::vector<GrammarCase>& grammarCases() {
       {Q + Q + Q + "a" + Q + Q + Q, SheetFault::None},
       {Q + "a\nb\rc" + Q, SheetFault::None},
       {" a , b ", SheetFault::None},
+      // The other separators are ordinary characters, in quotes and out.
+      {"a;b\tc,d\r\n" + Q + ";\t" + Q + ",;" + Q + "\t" + Q, SheetFault::None},
       {"id,\xE6\x97\xA5\xE6\x9C\xAC\r\nX," + Q + "\xE3\x81\x93," + Q + Q + "\xE4\xB8\x96" + Q + Q +
            Q + "\r\n\xEF\xBD\xB1\xEF\xBD\xB2,\xE3\x80\x9C",
        SheetFault::None},
@@ -295,6 +321,8 @@ const std::vector<GrammarCase>& grammarCases() {
       {Q + "ab" + Q + "c", SheetFault::TextAfterQuote},
       {"id,en\r\nA," + Q + "q" + Q + " \r\n", SheetFault::TextAfterQuote},
       {Q + "a" + Q + "b" + Q + "c" + Q, SheetFault::TextAfterQuote},
+      {Q + "id" + Q + ";" + Q + "en" + Q, SheetFault::TextAfterQuote},
+      {"id,en\r\nA," + Q + "x" + Q + "\t", SheetFault::TextAfterQuote},
       {Q + "ab", SheetFault::UnclosedQuote},
       {Q, SheetFault::UnclosedQuote},
       {Q + Q + Q, SheetFault::UnclosedQuote},
@@ -328,18 +356,48 @@ std::vector<size_t> pads() {
 }
 
 TEST(CsvDifferential, EveryGrammarCaseReadsAlikeOnEveryPath) {
-  for (const GrammarCase& c : grammarCases()) {
-    for (size_t pad : pads()) {
-      // The case `pad` bytes on: its first field made longer, and the case after a record
-      // of its own, so that its first field starts there too (that record's CR LF makes
-      // every sheet one whose records end with CR LF).
-      Outcome longer;
-      expectPathsAgree(std::string(pad, 'x') + c.text, longer);
-      if (HasFatalFailure()) return;
-      ASSERT_EQ(longer.fault, c.fault) << testing::PrintToString(c.text) << " after " << pad;
-      if (pad >= 2) expectPathsAgree(std::string(pad - 2, 'p') + "\r\n" + c.text);
-      if (HasFatalFailure()) return;
+  for (char separator : kSeparators) {
+    for (const GrammarCase& grammarCase : grammarCases()) {
+      const std::string text = separatedBy(grammarCase.text, separator);
+      for (size_t pad : pads()) {
+        // The case `pad` bytes on: its first field made longer, and the case after a record
+        // of its own, so that its first field starts there too (that record's CR LF makes
+        // every sheet one whose records end with CR LF).
+        Outcome longer;
+        expectPathsAgree(std::string(pad, 'x') + text, separator, longer);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(longer.fault, grammarCase.fault)
+            << testing::PrintToString(text) << " after " << pad;
+        if (pad >= 2) expectPathsAgree(std::string(pad - 2, 'p') + "\r\n" + text, separator);
+        if (HasFatalFailure()) return;
+      }
     }
+  }
+}
+
+// A separator is a separator only where the sheet's own is: the same text reads otherwise
+// with each, and none splits a quoted text.
+TEST(CsvDifferential, EachSeparatorSeparatesItsOwnFieldsOnly) {
+  const std::string text = "id;en\tja,x\r\n" + Q + "a,b;c\td" + Q;
+  struct Case {
+    char separator;
+    std::vector<std::string> header;
+  };
+  const Case cases[] = {
+      {',', {"id;en\tja", "x"}},
+      {';', {"id", "en\tja,x"}},
+      {'\t', {"id;en", "ja,x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.separator));
+    Outcome o;
+    expectPathsAgree(text, c.separator, o);
+    ASSERT_TRUE(o.parsed);
+    ASSERT_EQ(o.rows, 2);
+    ASSERT_EQ(o.columns, 2);
+    // Each row read two cells past the table, which read as empty.
+    EXPECT_EQ(o.cells[0], (std::vector<std::string>{c.header[0], c.header[1], "", ""}));
+    EXPECT_EQ(o.cells[1], (std::vector<std::string>{"a,b;c\td", "", "", ""}));
   }
 }
 
@@ -375,8 +433,10 @@ TEST(CsvDifferential, LargeSheetsReadAlikeOnEveryPath) {
   for (bool lfRecords : {false, true}) {
     std::string sheet = lfRecords ? "id,en,ja\n" : "id,en,ja\r\n";
     while (sheet.size() < (uint64_t{5} << 18)) sheet += randomRecord(random, lfRecords);
-    expectPathsAgree(sheet, paths);
-    expectPathsAgree(sheet + "LAST,record", paths);
+    for (char separator : kSeparators) {
+      expectPathsAgree(separatedBy(sheet, separator), separator, paths);
+      expectPathsAgree(separatedBy(sheet + "LAST,record", separator), separator, paths);
+    }
   }
   const std::string sheet = [&] {
     std::string s = "id,en,ja\r\n";
@@ -388,7 +448,7 @@ TEST(CsvDifferential, LargeSheetsReadAlikeOnEveryPath) {
     // Just after a record's end, at a share of the text that moves over the segments.
     const size_t at = sheet.find("\r\n", sheet.size() * k / 5) + 2;
     for (const std::string& fault : faults) {
-      expectPathsAgree(sheet.substr(0, at) + fault + sheet.substr(at), paths);
+      expectPathsAgree(sheet.substr(0, at) + fault + sheet.substr(at), ',', paths);
       if (HasFatalFailure()) return;
     }
   }

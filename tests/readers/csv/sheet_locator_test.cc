@@ -45,7 +45,7 @@ TEST(LocateCells, PlacesCellsInCharactersAcrossQuotedLineBreaks) {
   const std::string sheet = "id,en,ja\r\nA,\"x\r\ny\",日本\r\nB,é,\"\"\r\n";
   const std::vector<CellIndex> cells = {{2, 2}, {0, 0}, {1, 2}, {2, 1}, {1, 1}, {9, 0}};
   std::vector<SheetPlace> places;
-  EXPECT_FALSE(locateCells(readerOf(sheet), false, cells, places));  // (9, 0) is no cell
+  EXPECT_FALSE(locateCells(readerOf(sheet), CsvSyntax{}, cells, places));  // (9, 0) is no cell
   ASSERT_EQ(places.size(), cells.size());
   auto at = [&](size_t k) {
     return std::to_string(places[k].line) + ":" + std::to_string(places[k].column);
@@ -59,7 +59,7 @@ TEST(LocateCells, PlacesCellsInCharactersAcrossQuotedLineBreaks) {
   // The same sheet in UTF-16: columns are still characters, not bytes.
   const std::string wide = utf16le(u"id,en,ja\r\nA,\"x\r\ny\",\u65E5\u672C\r\nB,\u00E9,\"\"\r\n");
   std::vector<SheetPlace> widePlaces;
-  locateCells(readerOf(wide, TextEncoding::Utf16LE), false, cells, widePlaces);
+  locateCells(readerOf(wide, TextEncoding::Utf16LE), CsvSyntax{}, cells, widePlaces);
   for (size_t k = 0; k + 1 < cells.size(); ++k) {
     EXPECT_EQ(widePlaces[k].line, places[k].line) << k;
     EXPECT_EQ(widePlaces[k].column, places[k].column) << k;
@@ -69,7 +69,7 @@ TEST(LocateCells, PlacesCellsInCharactersAcrossQuotedLineBreaks) {
 TEST(LocateCells, LfRecordsEndAtALoneLf) {
   const std::string sheet = "id,en\nA,x\r\nB,y\n";
   std::vector<SheetPlace> places;
-  ASSERT_TRUE(locateCells(readerOf(sheet), true, {{2, 1}}, places));
+  ASSERT_TRUE(locateCells(readerOf(sheet), CsvSyntax{kCsvComma, true}, {{2, 1}}, places));
   EXPECT_EQ(places[0].line, 3u);
   EXPECT_EQ(places[0].column, 3u);
   EXPECT_TRUE(endsRecordsWithLf(readerOf(sheet)));
@@ -93,7 +93,7 @@ TEST(FindSheetFault, NamesTheFirstFaultItsPlaceAndCell) {
   };
   for (const Case& c : cases) {
     SheetFaultReport report;
-    const bool found = findSheetFault(readerOf(c.sheet), false, report);
+    const bool found = findSheetFault(readerOf(c.sheet), CsvSyntax{}, report);
     EXPECT_EQ(found, c.fault != SheetFault::None) << c.sheet;
     EXPECT_EQ(report.fault, c.fault) << c.sheet;
     if (!found) continue;
@@ -106,14 +106,14 @@ TEST(FindSheetFault, NamesTheFirstFaultItsPlaceAndCell) {
 
 TEST(FindSheetFault, KeepsTheBytesOfAnIllFormedUnit) {
   SheetFaultReport report;
-  ASSERT_TRUE(findSheetFault(readerOf("a,\xE3\x81\x41"), false, report));
+  ASSERT_TRUE(findSheetFault(readerOf("a,\xE3\x81\x41"), CsvSyntax{}, report));
   ASSERT_EQ(report.byteCount, 2);  // the sequence up to the byte that breaks it
   EXPECT_EQ(report.bytes[0], 0xE3);
   EXPECT_EQ(report.bytes[1], 0x81);
   EXPECT_EQ(report.offset, 2u);
   // A UTF-16 text cut off in its last unit: the one byte that is left.
   const std::string odd = utf16le(u"a,b") + "x";
-  ASSERT_TRUE(findSheetFault(readerOf(odd, TextEncoding::Utf16LE), false, report));
+  ASSERT_TRUE(findSheetFault(readerOf(odd, TextEncoding::Utf16LE), CsvSyntax{}, report));
   ASSERT_EQ(report.byteCount, 1);
   EXPECT_EQ(report.bytes[0], 'x');
   EXPECT_EQ(report.place.column, 4u);
