@@ -239,8 +239,16 @@ void resizeExactly(std::string& out, uint64_t kept, uint64_t size) {
 // (the claim, bounded) and grows in bounded steps; TooLarge as soon as the output would pass
 // `limit`.
 ZipFault inflateInto(std::string_view data, uint64_t expected, uint64_t limit, std::string& out) {
-  z_stream stream{};
-  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return ZipFault::EntryDamaged;
+  // Ended however the function is left, an allocation that fails included.
+  struct RawInflate {
+    z_stream stream{};
+    bool ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
+    ~RawInflate() {
+      if (ready) inflateEnd(&stream);
+    }
+  } inflater;
+  if (!inflater.ready) return ZipFault::EntryDamaged;
+  z_stream& stream = inflater.stream;
   // One byte past the claim, so that an honest entry ends in the first buffer: inflate
   // reports the stream's end only once it has room to look for it.
   resizeExactly(out, 0, std::min(expected, limit) + 1);
@@ -276,7 +284,6 @@ ZipFault inflateInto(std::string_view data, uint64_t expected, uint64_t limit, s
       break;
     }
   }
-  inflateEnd(&stream);
   out.resize(fault == ZipFault::None ? produced : 0);
   return fault;
 }
