@@ -39,6 +39,8 @@ for name in "$@"; do
   log="$build/logs/$name.log"
   mkdir -p "$work" "$findings"
   [ -d "$seeds" ] || { echo "$name: no seed corpus in $seeds"; failed=1; continue; }
+  # The spreadsheet targets are built only where the build reads spreadsheets.
+  [ -x "$build/${name}_fuzzer" ] || { echo "$name: not built (no spreadsheet support)"; continue; }
   status=0
   # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash. The tool's
   # own console messages are discarded (-close_fd_mask); libFuzzer and the sanitizers

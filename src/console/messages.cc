@@ -309,6 +309,26 @@ constexpr NumberedText kLaterMessages[] = {
            "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
            "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
 
+    // The ZIP container of a spreadsheet: why it could not be read, the piece after "the
+    // spreadsheet is damaged" (180 to 199).
+    {180, {"it has no ZIP directory at its end (the file is cut short, or is not a ZIP file)",
+           "末尾にZIPのディレクトリがありません (ファイルが途中で切れているか，ZIPファイルでは"
+           "ありません)"}},
+    {181, {"a record of its ZIP container is cut short or points outside the file",
+           "ZIPコンテナのレコードが途中で切れているか，ファイルの外を指しています"}},
+    {182, {"it is a ZIP file split into several parts; save it again as one file",
+           "複数に分割されたZIPファイルです．1つのファイルとして保存し直してください"}},
+    {183, {"the file is encrypted; save it without a password",
+           "ファイルが暗号化されています．パスワードなしで保存してください"}},
+    {184, {"entry {} is compressed by a method the tool does not know; save the file again in "
+           "a spreadsheet program",
+           "エントリ{}はこのツールの知らない方式で圧縮されています．表計算ソフトで保存し直して"
+           "ください"}},
+    {185, {"entry {} would inflate past the 2 GiB sheet limit",
+           "エントリ{}は展開するとシートの上限の2 GiBを超えます"}},
+    {186, {"entry {} is damaged (it does not inflate to its size and checksum)",
+           "エントリ{}が壊れています (展開してもサイズとチェックサムが合いません)"}},
+
     // Cell values of a spreadsheet (200 to 219).
     {200, {"a number in a format other than General ({}) is read as {}; store it as text to keep "
            "what the cell shows",

@@ -143,6 +143,13 @@ enum MessageId : int {
   kMsgCsvOnlyBuild = 167,
 
   // The ZIP container of a spreadsheet (180 to 199).
+  kMsgZipNotZip = 180,
+  kMsgZipDamaged = 181,
+  kMsgZipSplit = 182,
+  kMsgZipEncrypted = 183,
+  kMsgZipUnknownMethod = 184,
+  kMsgZipEntryTooLarge = 185,
+  kMsgZipEntryDamaged = 186,
 
   // Cell values of a spreadsheet (200 to 219).
   kMsgCellFormattedNumber = 200,
