@@ -4,6 +4,8 @@
 // where it fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -143,7 +145,9 @@ std::map<std::string, std::string> contents(const Sandbox& box) {
 }
 
 // The targets of a dependency file whose paths hold nothing that needs escaping.
-std::vector<std::string> depfileTargets(const std::string& text) {
+std::vector<std::string> depfileTargets(std::string text) {
+  // A text file: its lines end in CR LF on Windows.
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   std::vector<std::string> targets;
   const std::string rule = text.substr(0, text.find(':'));
   size_t start = 0;
