@@ -126,11 +126,14 @@ void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
     if (!table.cell(0, column).empty()) return;
   }
   const std::string file = pathToUtf8(path);
-  const SheetPlace start;
+  // A spreadsheet's place is its first cell; a CSV sheet's, its first character.
+  SheetPlace start;
+  start.worksheet = table.worksheet;
   printWarning(locatedLine(file, start, messageText(kMsgNoLanguageColumn)));
   // A sheet saved with semicolons or tabs reads as one column. (A one-cell header holding
   // either fails the read unless the separator was chosen; this header has more cells.)
-  if (table.separator() != ',') return;
+  // A spreadsheet has no separator.
+  if (table.separator() != ',' || !table.worksheet.empty()) return;
   std::string header;
   for (int32_t column = 0; column < table.columnCount; ++column) header += table.cell(0, column);
   const char* other = header.find(';') != std::string::npos    ? "\";\""
