@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -46,28 +48,57 @@ TEST(GeneralNumberText, ShortestDigitsInFixedOrScientificNotation) {
   }
 }
 
-TEST(CellGrid, GridsAppendedInTheSheetsOrder) {
-  CellGrid first;
-  ASSERT_TRUE(first.set(0, 0, "id"));
-  ASSERT_TRUE(first.set(0, 1, "en"));
-  CellGrid second;
-  ASSERT_TRUE(second.set(2, 0, "HELLO"));
-  ASSERT_TRUE(second.set(2, 2, "x"));
-  CellGrid early;
-  ASSERT_TRUE(early.set(0, 1, "en"));
-  CellGrid joined;
-  joined.reserve(16, 4);
-  ASSERT_TRUE(joined.append(std::move(first)));
-  ASSERT_TRUE(joined.append(std::move(second)));
-  EXPECT_FALSE(joined.append(std::move(early)));
-  EXPECT_EQ(joined.text(), "idenHELLOx");
+std::string tableText(const CsvTable& table) {
+  std::string text;
+  for (int32_t r = 0; r < table.rowCount; ++r) {
+    for (int32_t c = 0; c < table.columnCount; ++c) {
+      text.append(table.cell(r, c)).push_back(c + 1 < table.columnCount ? '|' : '\n');
+    }
+  }
+  return text;
+}
+
+// Parts of rows filled side by side give the table of one grid; shared cells take their
+// texts from the lists, and one whose text is empty is no cell of the table's size.
+TEST(CellGrid, PartsFillOneTable) {
+  SharedTexts shared;
+  shared.append({"en", ""});
+  shared.append({});
+  shared.append({"Hello"});
+  ASSERT_EQ(shared.size(), 3u);
+  EXPECT_EQ(shared[2], "Hello");
+  EXPECT_EQ(shared[3], "");
+  std::vector<CellGrid> parts(4);
+  ASSERT_TRUE(parts[0].set(0, 0, "id"));
+  ASSERT_TRUE(parts[0].setShared(0, 1, 0));
+  ASSERT_TRUE(parts[0].setShared(0, 4, 1));
+  ASSERT_TRUE(parts[2].set(2, 0, "HELLO"));
+  ASSERT_TRUE(parts[2].setShared(2, 2, 2));
+  ASSERT_TRUE(parts[3].setShared(5, 0, 1));
+  EXPECT_FALSE(parts[3].setShared(5, 0, 0));
+  EXPECT_FALSE(parts[3].set(4, 1, "x"));
+  EXPECT_EQ(parts[0].sharedEnd(), 2u);
+  EXPECT_EQ(parts[0].text(), "id");
   CsvTable table;
-  ASSERT_TRUE(joined.fill(table));
-  EXPECT_EQ(table.rowCount, 3);
-  EXPECT_EQ(table.columnCount, 3);
-  EXPECT_EQ(table.cell(0, 1), "en");
-  EXPECT_EQ(table.cell(1, 0), "");
-  EXPECT_EQ(table.cell(2, 2), "x");
+  const CellGrid::PartsFill fill = CellGrid::fillParts(parts, shared, 4, table);
+  ASSERT_EQ(fill.result, CellGrid::PartsFill::Result::Filled);
+  EXPECT_EQ(fill.rows, 3u);
+  EXPECT_EQ(fill.columns, 3u);
+  EXPECT_EQ(tableText(table), "id|en|\n||\nHELLO||Hello\n");
+
+  std::vector<CellGrid> overlapping(2);
+  ASSERT_TRUE(overlapping[0].set(1, 0, "a"));
+  ASSERT_TRUE(overlapping[1].set(1, 1, "b"));
+  EXPECT_EQ(CellGrid::fillParts(overlapping, {}, 2, table).result,
+            CellGrid::PartsFill::Result::OutOfOrder);
+
+  std::vector<CellGrid> huge(1);
+  ASSERT_TRUE(huge[0].set(0, 0, "a"));
+  ASSERT_TRUE(huge[0].set(1048575, 16383, "b"));
+  const CellGrid::PartsFill tooLarge = CellGrid::fillParts(huge, {}, 1, table);
+  EXPECT_EQ(tooLarge.result, CellGrid::PartsFill::Result::TooLarge);
+  EXPECT_EQ(tooLarge.rows, 1048576u);
+  EXPECT_EQ(tooLarge.columns, 16384u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "rapidxml.hpp"
 #include "readers/csv/sheet_locator.h"
 #include "readers/csv/utf8_validation.h"
+#include "readers/xlsx/xlsx_strings.h"
 #include "tasks/ranges.h"
 
 namespace korvane {
@@ -27,8 +28,6 @@ struct RowPiece {
   CellGrid grid;
   std::vector<CellNote> notes;
   WorksheetFault fault;
-  bool unnumberedStart = false;  // its first row has no number: it follows the piece before
-  uint64_t nextRow = 0;          // the row that a row without a number after it would be
 };
 
 bool parseNumber(std::string_view text, uint64_t& number) {
@@ -61,15 +60,13 @@ std::string referenceText(uint64_t row, uint64_t column) {
 // Reads the rows of one piece into it.
 class RowReader {
  public:
-  RowReader(const SharedStrings& strings, const CellStyles& styles, RowPiece& piece)
-      : strings_(strings), styles_(styles), piece_(piece) {}
+  RowReader(const CellStyles& styles, RowPiece& piece) : styles_(styles), piece_(piece) {}
 
-  // The rows that start in [begin, end) of `xml`; a first row without a number is `firstRow`.
-  bool readRows(std::string_view xml, size_t begin, size_t end, const XmlTags& rows,
-                uint64_t firstRow);
+  // The rows that start in [begin, end) of `xml`.
+  bool readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows);
 
  private:
-  bool readRow(const XmlNode& row, bool first);
+  bool readRow(const XmlNode& row);
   bool readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn);
   bool readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text);
   bool readText(const XmlNode& element, bool item, std::string_view& text);
@@ -82,7 +79,6 @@ class RowReader {
     return false;
   }
 
-  const SharedStrings& strings_;
   const CellStyles& styles_;
   RowPiece& piece_;
   uint64_t nextRow_ = 0;
@@ -90,37 +86,38 @@ class RowReader {
   char number_[32];
 };
 
-bool RowReader::readRows(std::string_view xml, size_t begin, size_t end, const XmlTags& rows,
-                         uint64_t firstRow) {
-  nextRow_ = firstRow;
+// Batches are parsed where they lie, but for the last, which ends where the next piece,
+// read by another thread, starts.
+bool RowReader::readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows) {
   XmlPieceParser parser;
-  bool first = true;
+  // A cell's XML is at least "<c/>", and a text no longer than the XML it comes from: room
+  // reserved once is never outgrown (and memory never touched costs nothing).
+  piece_.grid.reserve((end - begin) / 4 + 1, end - begin);
   for (size_t at = begin; at < end;) {
     const size_t next = batchEnd(xml, at, end, rows, kBatchBytes);
-    const XmlNode* root = parser.parseElements(xml.substr(at, next - at));
+    bool inPlace = false;
+    const XmlNode* root =
+        next < end ? parser.parseElementsInPlace(&xml[at], next - at, inPlace) : nullptr;
+    if (!inPlace) root = parser.parseElements(std::string_view(xml).substr(at, next - at));
     if (root == nullptr) return fail(Kind::Damaged);
     for (const XmlNode* row = root->first_node(); row != nullptr; row = row->next_sibling()) {
       if (row->type() != rapidxml::node_element || localName(*row) != "row") continue;
-      if (!readRow(*row, first)) return false;
-      first = false;
+      if (!readRow(*row)) return false;
     }
     at = next;
   }
-  piece_.nextRow = nextRow_;
   const std::string_view text = piece_.grid.text();
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   return isWellFormedUtf8(bytes, bytes + text.size()) || fail(Kind::Damaged);
 }
 
-bool RowReader::readRow(const XmlNode& row, bool first) {
+bool RowReader::readRow(const XmlNode& row) {
   bool numbered = false;
   const std::string_view number = attributeValue(row, "r", &numbered);
   uint64_t index = nextRow_;
   if (numbered) {
     if (!parseNumber(number, index) || index == 0) return fail(Kind::Damaged);
     --index;
-  } else if (first) {
-    piece_.unnumberedStart = true;
   }
   nextRow_ = index + 1;
   uint64_t nextColumn = 0;
@@ -146,12 +143,23 @@ bool RowReader::readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn) {
                 referenced ? std::string(reference) : referenceText(row, column), placed);
   }
   const CellIndex cell{static_cast<int32_t>(row), static_cast<int32_t>(column)};
+  const auto gridRow = static_cast<uint32_t>(row);
+  const auto gridColumn = static_cast<uint32_t>(column);
+  if (attributeValue(c, "t") == "s") {
+    // The string's index, checked once the strings are known.
+    const XmlNode* v = childElement(c, "v");
+    uint64_t index = 0;
+    if (v == nullptr)
+      return childElement(c, "f") == nullptr || fail(Kind::FormulaWithoutValue, cell);
+    if (!parseNumber(trimmed({v->value(), v->value_size()}), index) || index >= UINT32_MAX ||
+        !piece_.grid.setShared(gridRow, gridColumn, static_cast<uint32_t>(index))) {
+      return fail(Kind::Damaged, cell);
+    }
+    return true;
+  }
   std::string_view text;
   if (!readValue(c, cell, text)) return false;
-  if (!piece_.grid.set(static_cast<uint32_t>(row), static_cast<uint32_t>(column), text)) {
-    return fail(Kind::Damaged, cell);
-  }
-  return true;
+  return piece_.grid.set(gridRow, gridColumn, text) || fail(Kind::Damaged, cell);
 }
 
 bool RowReader::readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text) {
@@ -167,10 +175,7 @@ bool RowReader::readValue(const XmlNode& c, const CellIndex& cell, std::string_v
   if (type == "str" || type == "inlineStr") return readText(*v, false, text);
   const std::string_view value(v->value(), v->value_size());
   if (type.empty() || type == "n") return readNumber(c, cell, value, text);
-  uint64_t index = 0;
-  if (type == "s" && parseNumber(trimmed(value), index) && index < strings_.size()) {
-    text = strings_[index];
-  } else if (type == "b" && (trimmed(value) == "0" || trimmed(value) == "1")) {
+  if (type == "b" && (trimmed(value) == "0" || trimmed(value) == "1")) {
     text = trimmed(value) == "1" ? "TRUE" : "FALSE";
   } else if (type == "e") {
     return fail(Kind::ErrorValue, cell, std::string(trimmed(value)));
@@ -221,29 +226,39 @@ void RowReader::noteFormat(const XmlNode& c, const CellIndex& cell, std::string_
       {cell, messageText(kMsgCellFormattedNumber, {argString(*format), argString(text)})});
 }
 
-// Joins the pieces' grids and notes in the sheet's order, up to the first fault.
-bool joinPieces(std::vector<RowPiece>& pieces, CellGrid& grid, std::vector<CellNote>& notes,
-                WorksheetFault& fault) {
-  size_t textBytes = 0;
-  size_t cells = 0;
-  for (const RowPiece& piece : pieces) {
-    textBytes += piece.grid.text().size();
-    cells += piece.grid.cellCount();
+// Whether the row whose start tag is at `at` has its number.
+bool isNumberedRow(std::string_view xml, size_t at) {
+  const size_t tagEnd = startTagEnd(xml, at);
+  if (tagEnd == std::string_view::npos) return false;
+  std::string tag(xml.substr(at, tagEnd - at));
+  if (tag.back() != '/') tag.push_back('/');
+  tag.push_back('>');
+  XmlPieceParser parser;
+  const XmlNode* root = parser.parseElements(tag);
+  bool numbered = false;
+  if (root != nullptr && root->first_node() != nullptr) {
+    attributeValue(*root->first_node(), "r", &numbered);
   }
-  grid = CellGrid();
-  grid.reserve(std::min<size_t>(textBytes, kMaxSheetSize), cells);
-  for (RowPiece& piece : pieces) {
-    if (!grid.append(std::move(piece.grid))) {
-      fault = {Kind::Damaged, {}, false, {}};
-      return false;
-    }
-    for (CellNote& note : piece.notes) notes.push_back(std::move(note));
-    if (piece.fault.kind != Kind::None) {
-      fault = std::move(piece.fault);
-      return false;
+  return numbered;
+}
+
+// Reads the rows in [begin, end) of `xml` in pieces side by side. A row without a number
+// follows the one before, which another piece may hold: where a piece would start with
+// one, the rows are read in one piece.
+void readPieces(std::string& xml, size_t begin, size_t end, const XmlTags& rows,
+                const CellStyles& styles, size_t maxThreads, std::vector<RowPiece>& pieces) {
+  std::vector<size_t> cuts;
+  cutAtTags(xml, begin, end, rows, partCount(end - begin, kPieceBytes, kPieceBytes), cuts);
+  for (size_t p = 1; p + 1 < cuts.size(); ++p) {
+    if (cuts[p] < end && !isNumberedRow(xml, cuts[p])) {
+      cuts = {begin, end};
+      break;
     }
   }
-  return true;
+  pieces.resize(cuts.size() - 1);
+  runTasks(pieces.size(), maxThreads, [&](size_t p) {
+    RowReader(styles, pieces[p]).readRows(xml, cuts[p], cuts[p + 1], rows);
+  });
 }
 
 }  // namespace
@@ -266,34 +281,43 @@ bool parseCellReference(std::string_view reference, uint64_t& row, uint64_t& col
   return true;
 }
 
-bool readWorksheetCells(std::string_view xml, const SharedStrings& strings,
-                        const CellStyles& styles, size_t maxThreads, CellGrid& grid,
-                        std::vector<CellNote>& notes, WorksheetFault& fault) {
-  fault = WorksheetFault();
+void readWorksheetCells(std::string& xml, const CellStyles& styles, size_t maxThreads,
+                        WorksheetCells& cells) {
   std::string prefix;
   size_t begin = 0;
   size_t end = 0;
+  std::vector<RowPiece> pieces;
   if (!elementPrefix(xml, "worksheet", prefix) ||
       !elementContent(xml, XmlTags(prefix, "sheetData"), begin, end)) {
-    fault.kind = Kind::Damaged;
-    return false;
+    pieces.resize(1);
+    pieces[0].fault.kind = Kind::Damaged;
+  } else {
+    readPieces(xml, begin, end, XmlTags(prefix, "row"), styles, maxThreads, pieces);
   }
-  const XmlTags rows(prefix, "row");
-  std::vector<size_t> cuts;
-  cutAtTags(xml, begin, end, rows, partCount(end - begin, kPieceBytes, kPieceBytes), cuts);
-  std::vector<RowPiece> pieces(cuts.size() - 1);
-  runTasks(pieces.size(), maxThreads, [&](size_t p) {
-    RowReader(strings, styles, pieces[p]).readRows(xml, cuts[p], cuts[p + 1], rows, 0);
-  });
-  // A piece whose rows have no numbers follows the piece before: read again in order, once
-  // that one's last row is known.
-  for (size_t p = 1; p < pieces.size() && pieces[p - 1].fault.kind == Kind::None; ++p) {
-    if (!pieces[p].unnumberedStart) continue;
-    pieces[p] = RowPiece();
-    RowReader(strings, styles, pieces[p])
-        .readRows(xml, cuts[p], cuts[p + 1], rows, pieces[p - 1].nextRow);
+  cells = WorksheetCells();
+  for (RowPiece& piece : pieces) {
+    cells.grids.push_back(std::move(piece.grid));
+    cells.notes.push_back(std::move(piece.notes));
+    cells.faults.push_back(std::move(piece.fault));
   }
-  return joinPieces(pieces, grid, notes, fault);
+}
+
+bool firstWorksheetFault(WorksheetCells& cells, size_t sharedCount, WorksheetFault& fault,
+                         std::vector<CellNote>& notes) {
+  notes.clear();
+  for (size_t p = 0; p < cells.grids.size(); ++p) {
+    // The piece stopped at its fault: a string it names lies before it.
+    const bool strings = cells.grids[p].sharedEnd() <= sharedCount;
+    if (strings && cells.faults[p].kind == Kind::None) {
+      for (CellNote& note : cells.notes[p]) notes.push_back(std::move(note));
+      continue;
+    }
+    fault = strings ? std::move(cells.faults[p]) : WorksheetFault{Kind::Damaged, {}, false, {}};
+    cells.grids.resize(p + 1);
+    return true;
+  }
+  fault = WorksheetFault();
+  return false;
 }
 
 }  // namespace korvane

@@ -8,7 +8,9 @@
 //
 // Cells are placed by their references, so a sparse sheet costs only what it holds; a row
 // or a cell without one follows the one before it. Rows are read in pieces side by side,
-// each into a grid of its own, and the grids joined in the sheet's order.
+// each into a grid of its own, which the table is filled from (CellGrid::fillParts). The
+// shared strings are not needed to read them, so the two large parts of a workbook can be
+// inflated and read at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #include "readers/cell_grid.h"
-#include "readers/xlsx/xlsx_strings.h"
 #include "readers/xlsx/xlsx_styles.h"
 #include "sheet/sheet_place.h"
 
@@ -42,14 +43,26 @@ struct WorksheetFault {
 constexpr uint64_t kWorksheetRows = 1048576;
 constexpr uint64_t kWorksheetColumns = 16384;
 
-// Reads the cells of the worksheet part `xml` into `grid`, taking string cells from
-// `strings` and number formats from `styles`, with up to `maxThreads` threads; the cells
-// that hold numbers in a format other than General get a note each in `notes`, in the
-// sheet's order. False, with `fault` saying why, when a cell cannot be taken; `grid` then
-// holds the cells before it.
-bool readWorksheetCells(std::string_view xml, const SharedStrings& strings,
-                        const CellStyles& styles, size_t maxThreads, CellGrid& grid,
-                        std::vector<CellNote>& notes, WorksheetFault& fault);
+// The cells of a worksheet as read, before the shared strings they name are known: a
+// string cell holds its string's index (CellGrid::setShared). One entry per piece of rows,
+// in the sheet's order; a piece that met a fault holds the cells before it.
+struct WorksheetCells {
+  std::vector<CellGrid> grids;
+  std::vector<std::vector<CellNote>> notes;  // the formatted numbers' notes
+  std::vector<WorksheetFault> faults;        // Kind::None for a piece read whole
+};
+
+// Reads the cells of the worksheet part `xml` into `cells`, taking number formats from
+// `styles`, with up to `maxThreads` threads. The cells that hold numbers in a format other
+// than General get a note each. The part is parsed where it lies, and so changed.
+void readWorksheetCells(std::string& xml, const CellStyles& styles, size_t maxThreads,
+                        WorksheetCells& cells);
+
+// The first fault of `cells` in the sheet's order, a string cell whose index is not below
+// `sharedCount` among them (Damaged); false when there is none. The pieces after it are
+// dropped, and `notes` gets the notes of the others, in the sheet's order.
+bool firstWorksheetFault(WorksheetCells& cells, size_t sharedCount, WorksheetFault& fault,
+                         std::vector<CellNote>& notes);
 
 // The row and column (from 0) that a cell reference ("C12") names; false when it is none.
 // Past the format's limits it still reads, up to seven letters and ten digits.

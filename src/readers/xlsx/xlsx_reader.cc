@@ -1,9 +1,10 @@
 // An .xlsx file is read in the order its parts depend on each other: the workbook names the
 // worksheets and the parts they share; the styles and the shared strings must be known
 // before a cell can be; then the worksheet's cells fill the grid that becomes the table.
-// The shared strings and the worksheet, the two large parts, are inflated side by side, and
-// each is read in pieces side by side (xlsx_strings.h, xlsx_cells.h). Each part's XML is
-// let go as soon as it has been read, so the peak is near the inflated parts' own size.
+// The shared strings and the worksheet, the two large parts, are inflated and read at once:
+// the worksheet's string cells hold their strings' indices until the strings are known,
+// and each part is read in pieces side by side (xlsx_strings.h, xlsx_cells.h). Each part's
+// XML is let go as soon as it has been read, so the peak stays near the parts' own size.
 
 #include "readers/xlsx/xlsx_reader.h"
 
@@ -36,18 +37,24 @@ class XlsxRead {
  private:
   bool readWorkbookParts(Workbook& workbook);
   bool readStyles(const Workbook& workbook, CellStyles& styles);
-  bool extractLargeParts(const std::string& stringsPart, const std::string& sheetPart,
-                         std::string& stringsXml, std::string& sheetXml);
-  bool readCells(const std::string& sheetPart, std::string& sheetXml, const SharedStrings& strings,
+  bool readSheet(const std::string& sheetPart, const std::string& stringsPart,
                  const CellStyles& styles);
-  bool failCell(CellGrid& grid, const WorksheetFault& fault, const std::string& part);
+  std::string readStrings(const ZipArchive& zip, const std::string& part, std::string& xml,
+                          SharedStrings& strings) const;
+  bool failCell(WorksheetCells& cells, const SharedStrings& strings, const WorksheetFault& fault,
+                const std::string& part);
+  bool fillTable(WorksheetCells& cells, const SharedStrings& strings, const std::string& part);
 
-  // Inflates the entry `name` of `zip` into `xml`; an entry that is not there is empty
-  // unless `required`.
-  bool extract(const ZipArchive& zip, std::string_view name, bool required, std::string& xml);
-  bool damaged(std::string_view what) {
-    failSpreadsheet(table_, getMessage(kMsgSpreadsheetDamaged,
-                                       {argString(request_.fileName), argString(what)}));
+  // Inflates the entry `name` of `zip` into `xml`: the line that says why it could not be,
+  // or empty. An entry that is not there is empty unless `required`.
+  std::string extract(const ZipArchive& zip, std::string_view name, bool required,
+                      std::string& xml) const;
+  std::string damagedLine(std::string_view what) const {
+    return getMessage(kMsgSpreadsheetDamaged, {argString(request_.fileName), argString(what)});
+  }
+  bool damaged(std::string_view what) { return fail(damagedLine(what)); }
+  bool fail(std::string line) {
+    failSpreadsheet(table_, std::move(line));
     return false;
   }
 
@@ -56,23 +63,21 @@ class XlsxRead {
   CsvTable& table_;
 };
 
-bool XlsxRead::extract(const ZipArchive& zip, std::string_view name, bool required,
-                       std::string& xml) {
+std::string XlsxRead::extract(const ZipArchive& zip, std::string_view name, bool required,
+                              std::string& xml) const {
   xml.clear();
   const ZipEntry* entry = name.empty() ? nullptr : zip.find(name);
-  if (entry == nullptr) return !required || damaged(name);
-  if (zip.extract(*entry, xml, kMaxSheetSize)) return true;
-  failSpreadsheet(table_, zipFaultLine(zip, request_.fileName));
-  return false;
+  if (entry == nullptr) return required ? damagedLine(name) : std::string();
+  if (zip.extract(*entry, xml, kMaxSheetSize)) return {};
+  return zipFaultLine(zip, request_.fileName);
 }
 
 bool XlsxRead::readWorkbookParts(Workbook& workbook) {
   std::string workbookXml;
   std::string relationshipsXml;
-  if (!extract(zip_, kWorkbookPart, true, workbookXml) ||
-      !extract(zip_, kWorkbookRelationships, true, relationshipsXml)) {
-    return false;
-  }
+  std::string failure = extract(zip_, kWorkbookPart, true, workbookXml);
+  if (failure.empty()) failure = extract(zip_, kWorkbookRelationships, true, relationshipsXml);
+  if (!failure.empty()) return fail(std::move(failure));
   if (!readWorkbook(workbookXml, relationshipsXml, workbook)) return damaged(kWorkbookPart);
   // Writers that leave out a relationship still put the part in its usual place.
   if (workbook.sharedStrings.empty()) workbook.sharedStrings = "xl/sharedStrings.xml";
@@ -82,34 +87,23 @@ bool XlsxRead::readWorkbookParts(Workbook& workbook) {
 
 bool XlsxRead::readStyles(const Workbook& workbook, CellStyles& styles) {
   std::string xml;
-  if (!extract(zip_, workbook.styles, false, xml)) return false;
+  std::string failure = extract(zip_, workbook.styles, false, xml);
+  if (!failure.empty()) return fail(std::move(failure));
   return xml.empty() || styles.read(xml) || damaged(workbook.styles);
 }
 
-bool XlsxRead::extractLargeParts(const std::string& stringsPart, const std::string& sheetPart,
-                                 std::string& stringsXml, std::string& sheetXml) {
-  // The archive remembers its last fault: one of its own for each side.
-  const ZipArchive zips[2] = {zip_, zip_};
-  bool extracted[2] = {false, false};
-  std::string* xml[2] = {&stringsXml, &sheetXml};
-  const std::string* parts[2] = {&stringsPart, &sheetPart};
-  runTasks(2, 2, [&](size_t k) {
-    xml[k]->clear();
-    const ZipEntry* entry = zips[k].find(*parts[k]);
-    // A workbook without strings has no shared-strings part.
-    extracted[k] = entry == nullptr ? k == 0 : zips[k].extract(*entry, *xml[k], kMaxSheetSize);
-  });
-  // Failures are told once both are done, the first part's first.
-  for (size_t k = 0; k < 2; ++k) {
-    if (extracted[k]) continue;
-    if (zips[k].find(*parts[k]) == nullptr) return damaged(*parts[k]);
-    failSpreadsheet(table_, zipFaultLine(zips[k], request_.fileName));
-    return false;
+// Beside the worksheet, with an archive of its own (an archive remembers its last fault).
+std::string XlsxRead::readStrings(const ZipArchive& zip, const std::string& part, std::string& xml,
+                                  SharedStrings& strings) const {
+  std::string failure = extract(zip, part, false, xml);
+  if (failure.empty() && !xml.empty() && !strings.read(xml, taskThreadCount())) {
+    failure = damagedLine(part);
   }
-  return true;
+  return failure;
 }
 
-bool XlsxRead::failCell(CellGrid& grid, const WorksheetFault& fault, const std::string& part) {
+bool XlsxRead::failCell(WorksheetCells& cells, const SharedStrings& strings,
+                        const WorksheetFault& fault, const std::string& part) {
   using Kind = WorksheetFault::Kind;
   if (fault.kind == Kind::Damaged) return damaged(part);
   std::string reason;
@@ -122,27 +116,50 @@ bool XlsxRead::failCell(CellGrid& grid, const WorksheetFault& fault, const std::
   }
   if (!fault.placed) return damaged(reason);
   // The cells before it make the table, so that the line can name the cell's language.
-  grid.fill(table_);
+  CellGrid::fillParts(cells.grids, strings.all(), taskThreadCount(), table_);
   failSpreadsheetCell(table_, fault.cell, std::move(reason));
   return false;
 }
 
-bool XlsxRead::readCells(const std::string& sheetPart, std::string& sheetXml,
-                         const SharedStrings& strings, const CellStyles& styles) {
-  CellGrid grid;
-  std::vector<CellNote> notes;
-  WorksheetFault fault;
-  const bool read =
-      readWorksheetCells(sheetXml, strings, styles, taskThreadCount(), grid, notes, fault);
-  std::string().swap(sheetXml);
-  if (!read) return failCell(grid, fault, sheetPart);
-  const uint64_t rows = grid.rows();
-  const uint64_t columns = grid.columns();
-  if (!grid.fill(table_)) {
-    failSpreadsheetCell(table_, {static_cast<int32_t>(rows - 1), static_cast<int32_t>(columns - 1)},
-                        messageText(kMsgSheetGridTooLarge, {argUInt(rows), argUInt(columns)}));
+bool XlsxRead::fillTable(WorksheetCells& cells, const SharedStrings& strings,
+                         const std::string& part) {
+  using Result = CellGrid::PartsFill::Result;
+  const CellGrid::PartsFill fill =
+      CellGrid::fillParts(cells.grids, strings.all(), taskThreadCount(), table_);
+  if (fill.result == Result::OutOfOrder) return damaged(part);
+  if (fill.result == Result::TooLarge) {
+    failSpreadsheetCell(
+        table_, {static_cast<int32_t>(fill.rows - 1), static_cast<int32_t>(fill.columns - 1)},
+        messageText(kMsgSheetGridTooLarge, {argUInt(fill.rows), argUInt(fill.columns)}));
     return false;
   }
+  return true;
+}
+
+bool XlsxRead::readSheet(const std::string& sheetPart, const std::string& stringsPart,
+                         const CellStyles& styles) {
+  // The strings stand in their part's XML, which is kept until the table has them.
+  std::string stringsXml;
+  SharedStrings strings;
+  std::string stringsFailure;
+  BackgroundTask background;
+  const ZipArchive stringsZip = zip_;
+  background.start(
+      [&] { stringsFailure = readStrings(stringsZip, stringsPart, stringsXml, strings); });
+  std::string sheetXml;
+  const std::string sheetFailure = extract(zip_, sheetPart, true, sheetXml);
+  WorksheetCells cells;
+  if (sheetFailure.empty()) readWorksheetCells(sheetXml, styles, taskThreadCount(), cells);
+  std::string().swap(sheetXml);
+  background.wait();
+  if (!stringsFailure.empty()) return fail(std::move(stringsFailure));
+  if (!sheetFailure.empty()) return fail(sheetFailure);
+  WorksheetFault fault;
+  std::vector<CellNote> notes;
+  if (firstWorksheetFault(cells, strings.size(), fault, notes)) {
+    return failCell(cells, strings, fault, sheetPart);
+  }
+  if (!fillTable(cells, strings, sheetPart)) return false;
   table_.readNotes = std::move(notes);
   return true;
 }
@@ -153,25 +170,14 @@ bool XlsxRead::read() {
   const WorkbookSheet* sheet = findWorksheet(workbook, request_.worksheet);
   if (sheet == nullptr) {
     if (workbook.worksheets.empty()) return damaged(kWorkbookPart);
-    failSpreadsheet(table_, getMessage(kMsgWorksheetNotFound,
-                                       {argString(request_.fileName), argString(request_.worksheet),
-                                        argString(worksheetNames(workbook))}));
-    return false;
+    return fail(getMessage(kMsgWorksheetNotFound,
+                           {argString(request_.fileName), argString(request_.worksheet),
+                            argString(worksheetNames(workbook))}));
   }
   table_.worksheet = sheet->name;
   CellStyles styles;
   if (!readStyles(workbook, styles)) return false;
-  std::string stringsXml;
-  std::string sheetXml;
-  if (!extractLargeParts(workbook.sharedStrings, sheet->part, stringsXml, sheetXml)) {
-    return false;
-  }
-  SharedStrings strings;
-  if (!stringsXml.empty() && !strings.read(stringsXml, taskThreadCount())) {
-    return damaged(workbook.sharedStrings);
-  }
-  std::string().swap(stringsXml);
-  return readCells(sheet->part, sheetXml, strings, styles);
+  return readSheet(sheet->part, workbook.sharedStrings, styles);
 }
 
 }  // namespace

@@ -71,31 +71,82 @@ size_t appendEscape(std::string_view text, std::string& out) {
   return 14;
 }
 
-// The strings of one piece of the part: their texts one after another, and where each ends.
+// The strings of one piece of the part: those that stand in the part as they are view it;
+// the others are one after another in a text of the piece's own.
 struct StringPiece {
-  std::string text;
-  std::vector<size_t> ends;
+  struct Own {
+    size_t index;  // in `strings`
+    size_t offset;
+    size_t size;
+  };
+  std::vector<std::string_view> strings;
+  std::vector<Own> own;
   bool read = false;
 };
 
-bool readPiece(std::string_view xml, size_t begin, size_t end, const XmlTags& items,
-               StringPiece& piece) {
+bool isUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  return isWellFormedUtf8(bytes, bytes + text.size());
+}
+
+// The item's text where it stands, when that is the whole of it as the cell shows it: one
+// text of a <t>, or of a run, with no escape and no CR to undo.
+bool textInPlace(const XmlNode& item, std::string_view& text) {
+  size_t texts = 0;
+  for (const XmlNode* child = item.first_node(); child != nullptr; child = child->next_sibling()) {
+    const std::string_view name =
+        child->type() == rapidxml::node_element ? localName(*child) : std::string_view();
+    const XmlNode* t = name == "r" ? childElement(*child, "t") : name == "t" ? child : nullptr;
+    if (t == nullptr) continue;
+    for (const XmlNode* data = t->first_node(); data != nullptr; data = data->next_sibling()) {
+      if (data->type() == rapidxml::node_cdata || ++texts > 1) return false;
+      text = {data->value(), data->value_size()};
+    }
+  }
+  if (texts == 0) text = {};
+  return std::memchr(text.data(), '_', text.size()) == nullptr &&
+         std::memchr(text.data(), '\r', text.size()) == nullptr;
+}
+
+void addItem(const XmlNode& item, bool inPlace, StringPiece& piece, std::string& text) {
+  std::string_view inPart;
+  if (inPlace && textInPlace(item, inPart)) {
+    piece.strings.push_back(inPart);
+    return;
+  }
+  const size_t start = text.size();
+  appendItemText(item, text);
+  unifyLineBreaks(text, start);
+  piece.own.push_back({piece.strings.size(), start, text.size() - start});
+  piece.strings.emplace_back();
+}
+
+// Batches are parsed where they lie, but for the last, which ends where the next piece,
+// read by another thread, starts. `text` gets the strings that are not in the part.
+bool readPiece(std::string& xml, size_t begin, size_t end, const XmlTags& items, StringPiece& piece,
+               std::string& text) {
   XmlPieceParser parser;
   for (size_t at = begin; at < end;) {
     const size_t next = batchEnd(xml, at, end, items, kBatchBytes);
-    const XmlNode* root = parser.parseElements(xml.substr(at, next - at));
+    bool inPlace = false;
+    const XmlNode* root =
+        next < end ? parser.parseElementsInPlace(&xml[at], next - at, inPlace) : nullptr;
+    if (!inPlace) root = parser.parseElements(std::string_view(xml).substr(at, next - at));
     if (root == nullptr) return false;
     for (const XmlNode* item = root->first_node(); item != nullptr; item = item->next_sibling()) {
-      if (item->type() != rapidxml::node_element || localName(*item) != "si") continue;
-      const size_t start = piece.text.size();
-      appendItemText(*item, piece.text);
-      unifyLineBreaks(piece.text, start);
-      piece.ends.push_back(piece.text.size());
+      if (item->type() == rapidxml::node_element && localName(*item) == "si") {
+        addItem(*item, inPlace, piece, text);
+      }
     }
     at = next;
   }
-  const auto* text = reinterpret_cast<const uint8_t*>(piece.text.data());
-  return isWellFormedUtf8(text, text + piece.text.size());
+  for (const StringPiece::Own& own : piece.own) {
+    piece.strings[own.index] = {text.data() + own.offset, own.size};
+  }
+  for (const std::string_view string : piece.strings) {
+    if (!isUtf8(string)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -148,9 +199,13 @@ void unifyLineBreaks(std::string& text, size_t from) {
   text.resize(to);
 }
 
-bool SharedStrings::read(std::string_view xml, size_t maxThreads) {
+void SharedStrings::clear() {
   texts_.clear();
   strings_.clear();
+}
+
+bool SharedStrings::read(std::string& xml, size_t maxThreads) {
+  clear();
   std::string prefix;
   if (!elementPrefix(xml, "sst", prefix)) return false;
   size_t begin = 0;
@@ -160,23 +215,17 @@ bool SharedStrings::read(std::string_view xml, size_t maxThreads) {
   std::vector<size_t> cuts;
   cutAtTags(xml, begin, end, items, partCount(end - begin, kPieceBytes, kPieceBytes), cuts);
   std::vector<StringPiece> pieces(cuts.size() - 1);
-  runTasks(pieces.size(), maxThreads, [&](size_t p) {
-    pieces[p].read = readPiece(xml, cuts[p], cuts[p + 1], items, pieces[p]);
-  });
-  size_t count = 0;
-  for (const StringPiece& piece : pieces) {
-    if (!piece.read) return false;
-    count += piece.ends.size();
-  }
-  strings_.reserve(count);
+  // Each piece's own text is where it stays, so that its strings can view it.
   texts_.resize(pieces.size());
-  for (size_t p = 0; p < pieces.size(); ++p) {
-    texts_[p] = std::move(pieces[p].text);
-    size_t start = 0;
-    for (const size_t stringEnd : pieces[p].ends) {
-      strings_.emplace_back(texts_[p].data() + start, stringEnd - start);
-      start = stringEnd;
+  runTasks(pieces.size(), maxThreads, [&](size_t p) {
+    pieces[p].read = readPiece(xml, cuts[p], cuts[p + 1], items, pieces[p], texts_[p]);
+  });
+  for (StringPiece& piece : pieces) {
+    if (!piece.read) {
+      clear();
+      return false;
     }
+    strings_.append(std::move(piece.strings));
   }
   return true;
 }

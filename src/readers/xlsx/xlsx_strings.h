@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "readers/cell_grid.h"
 #include "readers/xlsx/xlsx_xml.h"
 
 namespace korvane {
@@ -41,16 +42,20 @@ class SharedStrings {
   SharedStrings& operator=(const SharedStrings&) = delete;
 
   // Reads the shared-strings part `xml` (with up to `maxThreads` threads), replacing what
-  // was held; false when it is not well formed or a text is no UTF-8. The strings are held
-  // apart from `xml`, which need not outlive them.
-  bool read(std::string_view xml, size_t maxThreads);
+  // was held; false when it is not well formed or a text is no UTF-8. The part is parsed
+  // where it lies, and so changed; a string that stands in it as the cell shows it is not
+  // copied, so `xml` must outlive the strings.
+  bool read(std::string& xml, size_t maxThreads);
 
   size_t size() const { return strings_.size(); }
   std::string_view operator[](size_t index) const { return strings_[index]; }
+  const SharedTexts& all() const { return strings_; }
 
  private:
-  std::vector<std::string> texts_;  // one per piece read side by side
-  std::vector<std::string_view> strings_;
+  void clear();
+
+  std::vector<std::string> texts_;  // the strings not in the part, one text per piece
+  SharedTexts strings_;
 };
 
 }  // namespace korvane

@@ -28,22 +28,62 @@ const char* characterReference(char space) {
   }
 }
 
-// Appends `xml` to `out` for parsing in place. The parser drops a text
-// that is only spaces ("<t> </t>", a space between two runs of rich text); written as a
-// character reference, its first space makes the text one the parser keeps.
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+uint64_t wordAt(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The bytes of `word` that are '>', as their high bits (exactly: no carry crosses a byte).
+uint64_t closingBrackets(uint64_t word) {
+  const uint64_t x = word ^ 0x3E3E3E3E3E3E3E3EULL;
+  return ~(((x & kLowBits) + kLowBits) | x) & kHighBits;
+}
+
+// The bytes of `word` below '!': the spaces, tabs and line breaks among them.
+uint64_t lowBytes(uint64_t word) {
+  return ~(((word & kLowBits) + 0x5F5F5F5F5F5F5F5FULL) | word) & kHighBits;
+}
+
+// A text that is only spaces starts where a '>' is followed by a space and ends at "</":
+// `at` is such a '>', or the answer is false.
+bool startsSpacesOnly(std::string_view xml, size_t at) {
+  size_t end = at + 1;
+  while (end < xml.size() && isXmlSpace(xml[end])) ++end;
+  return end > at + 1 && end + 1 < xml.size() && xml[end] == '<' && xml[end + 1] == '/';
+}
+
+// The first '>' at or after `from` that starts a text of spaces only, or npos. The pair of a
+// '>' and a space is rare, so eight bytes at a time are searched for it.
+size_t findSpacesOnly(std::string_view xml, size_t from) {
+  size_t k = from;
+  for (; k + 9 <= xml.size(); k += 8) {
+    uint64_t pairs = closingBrackets(wordAt(xml.data() + k)) & lowBytes(wordAt(xml.data() + k + 1));
+    for (; pairs != 0; pairs &= pairs - 1) {
+      const size_t at = k + static_cast<size_t>(__builtin_ctzll(pairs)) / 8;
+      if (startsSpacesOnly(xml, at)) return at;
+    }
+  }
+  for (; k + 1 < xml.size(); ++k) {
+    if (xml[k] == '>' && startsSpacesOnly(xml, k)) return k;
+  }
+  return std::string_view::npos;
+}
+
+// Appends `xml` to `out` for parsing in place. The parser drops a text that is only spaces
+// ("<t> </t>", a space between two runs of rich text); written as a character reference,
+// its first space makes the text one the parser keeps.
 void copyForParsing(std::string_view xml, std::string& out) {
   out.reserve(out.size() + xml.size() + 64);
   size_t copied = 0;
-  for (size_t k = 0; k + 1 < xml.size(); ++k) {
-    if (xml[k] != '>' || !isXmlSpace(xml[k + 1])) continue;
-    size_t end = k + 1;
-    while (end < xml.size() && isXmlSpace(xml[end])) ++end;
-    if (end + 1 < xml.size() && xml[end] == '<' && xml[end + 1] == '/') {
-      out.append(xml.data() + copied, k + 1 - copied);
-      out.append(characterReference(xml[k + 1]));
-      copied = k + 2;
-    }
-    k = end - 1;
+  for (size_t at = findSpacesOnly(xml, 0); at != std::string_view::npos;
+       at = findSpacesOnly(xml, at + 2)) {
+    out.append(xml.data() + copied, at + 1 - copied);
+    out.append(characterReference(xml[at + 1]));
+    copied = at + 2;
   }
   out.append(xml.data() + copied, xml.size() - copied);
 }
@@ -171,13 +211,38 @@ size_t batchEnd(std::string_view xml, size_t at, size_t end, const XmlTags& tags
 
 XmlPieceParser::XmlPieceParser() : document_(std::make_unique<rapidxml::xml_document<char>>()) {}
 
-XmlPieceParser::~XmlPieceParser() = default;
+XmlPieceParser::~XmlPieceParser() { restore(); }
+
+void XmlPieceParser::restore() {
+  if (terminated_ != nullptr) *terminated_ = replaced_;
+  terminated_ = nullptr;
+}
+
+const XmlNode* XmlPieceParser::parseElementsInPlace(char* xml, size_t size, bool& parsed) {
+  restore();
+  document_->clear();
+  const std::string_view text(xml, size);
+  parsed = findSpacesOnly(text, 0) == std::string_view::npos;
+  if (!parsed) return nullptr;
+  // A zero would end the parser's text there, and the rest would go unread.
+  if (std::memchr(xml, 0, size) != nullptr) return nullptr;
+  terminated_ = xml + size;
+  replaced_ = *terminated_;
+  *terminated_ = '\0';
+  try {
+    document_->parse<rapidxml::parse_default>(xml);
+  } catch (const rapidxml::parse_error&) {
+    return nullptr;
+  }
+  return document_.get();
+}
 
 const XmlNode* XmlPieceParser::parseElements(std::string_view xml) { return parse(xml, true); }
 
 const XmlNode* XmlPieceParser::parseDocument(std::string_view xml) { return parse(xml, false); }
 
 const XmlNode* XmlPieceParser::parse(std::string_view xml, bool wrap) {
+  restore();
   // The pool grows past its fixed block only for a large piece; clearing gives that back.
   document_->clear();
   buffer_.clear();

@@ -84,15 +84,23 @@ class XmlPieceParser {
   // element, which it returns; nullptr when the XML is not well formed. The nodes stay valid
   // until the next parse.
   const XmlNode* parseElements(std::string_view xml);
+  // The same for the elements in xml[0, size), parsed where they lie, their text decoded
+  // there, unless one holds a text of spaces only (parsed false: parse them with
+  // parseElements). The byte xml[size], which must be there and read by no one else, is
+  // zero until the next parse or the parser's end.
+  const XmlNode* parseElementsInPlace(char* xml, size_t size, bool& parsed);
   // Parses a whole part (a declaration, then one element), returning that element; nullptr
   // when it is not well formed.
   const XmlNode* parseDocument(std::string_view xml);
 
  private:
   const XmlNode* parse(std::string_view xml, bool wrap);
+  void restore();
 
   std::string buffer_;
   std::unique_ptr<rapidxml::xml_document<char>> document_;
+  char* terminated_ = nullptr;  // the byte a parse in place made zero, and what it was
+  char replaced_ = 0;
 };
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 
 #include "console/messages.h"
 #include "readers/csv/sheet_locator.h"
+#include "readers/xlsx/xlsx_strings.h"
 #include "sheet/csv_table.h"
 
 namespace korvane {
@@ -29,21 +30,23 @@ std::string worksheet(const std::string& rows) {
          rows + "</sheetData><rowBreaks count=\"1\"><brk id=\"1\"/></rowBreaks></worksheet>";
 }
 
-SheetRead readCells(const std::string& xml, size_t threads = 1) {
+SheetRead readCells(std::string xml, size_t threads = 1) {
   SharedStrings strings;
-  EXPECT_TRUE(
-      strings.read("<sst><si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r>"
-                   "<rPh><t>x</t></rPh></si></sst>",
-                   1));
+  std::string stringsXml =
+      "<sst><si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r><rPh><t>x</t></rPh></si>"
+      "</sst>";
+  EXPECT_TRUE(strings.read(stringsXml, 1));
   CellStyles styles;
   EXPECT_TRUE(
       styles.read("<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"2\"/>"
                   "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"));
   SheetRead result;
-  CellGrid grid;
-  result.read = readWorksheetCells(xml, strings, styles, threads, grid, result.notes, result.fault);
+  WorksheetCells cells;
+  readWorksheetCells(xml, styles, threads, cells);
+  result.read = !firstWorksheetFault(cells, strings.size(), result.fault, result.notes);
   CsvTable table;
-  EXPECT_TRUE(grid.fill(table));
+  EXPECT_EQ(CellGrid::fillParts(cells.grids, strings.all(), threads, table).result,
+            CellGrid::PartsFill::Result::Filled);
   for (int32_t r = 0; r < table.rowCount; ++r) {
     if (r > 0) result.cells += '\n';
     for (int32_t c = 0; c < table.columnCount; ++c) {
@@ -58,6 +61,14 @@ struct ValueCase {
   const char* cell;  // the XML of the one cell in row 1
   const char* text;
 };
+
+// Rows of cells without text, after a row a case is in, make that row one the parser reads
+// where it lies.
+std::string emptyRows() {
+  std::string rows;
+  for (int r = 2; r < 300; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c s=\"1\"/></row>";
+  return rows;
+}
 
 TEST(WorksheetCells, EachKindOfValueAsTheCellShowsIt) {
   const ValueCase cases[] = {
@@ -83,10 +94,13 @@ TEST(WorksheetCells, EachKindOfValueAsTheCellShowsIt) {
       {"<c r=\"A1\" s=\"1\"/>", ""},
   };
   for (const ValueCase& c : cases) {
-    const SheetRead read = readCells(worksheet(std::string("<row r=\"1\">") + c.cell + "</row>"));
-    EXPECT_TRUE(read.read) << c.cell;
-    EXPECT_EQ(read.cells, c.text) << c.cell;
-    EXPECT_TRUE(read.notes.empty()) << c.cell;
+    const std::string row = std::string("<row r=\"1\">") + c.cell + "</row>";
+    for (const std::string& rows : {row, row + emptyRows()}) {
+      const SheetRead read = readCells(worksheet(rows));
+      EXPECT_TRUE(read.read) << rows;
+      EXPECT_EQ(read.cells, c.text) << rows;
+      EXPECT_TRUE(read.notes.empty()) << rows;
+    }
   }
 }
 
@@ -143,7 +157,7 @@ TEST(WorksheetCells, CellsThatCannotBeTakenAreFaultsAtTheirCell) {
       {"<row r=\"1048577\"><c><v>1</v></c></row>", Kind::BeyondLimits, 1048576, 0, "A1048577", "1"},
   };
   for (const FaultCase& c : cases) {
-    const SheetRead read = readCells(worksheet(std::string(first) + c.rows));
+    const SheetRead read = readCells(worksheet(std::string(first) + c.rows + emptyRows()));
     EXPECT_FALSE(read.read) << c.rows;
     EXPECT_EQ(read.fault.kind, c.kind) << c.rows;
     EXPECT_EQ(read.cells, c.before) << c.rows;
@@ -164,7 +178,9 @@ TEST(WorksheetCells, CellsThatCannotBeTakenAreFaultsAtTheirCell) {
       "<row r=\"2\"><c r=\"A2\"><v>2</v></row>",
   };
   for (const char* rows : damaged) {
-    EXPECT_EQ(readCells(worksheet(std::string(first) + rows)).fault.kind, Kind::Damaged) << rows;
+    for (const std::string& after : {std::string(), emptyRows()}) {
+      EXPECT_EQ(readCells(worksheet(first + (rows + after))).fault.kind, Kind::Damaged) << rows;
+    }
   }
   // Past what a cell index holds, the fault is not placed; the reference says where.
   const SheetRead far = readCells(worksheet("<row><c r=\"ZZZZZZZ1\"><v>1</v></c></row>"));
@@ -189,15 +205,16 @@ TEST(WorksheetCells, PiecesReadSideBySideJoinInTheSheetsOrder) {
         "<row><c t=\"s\"><v>" + std::to_string(r % 2) + "</v></c><c/><c><v>" + n + "</v></c></row>";
     expected += (r > 1 ? "\n" : "") + std::string(r % 2 ? "one" : "zero") + "||" + n;
   }
-  EXPECT_EQ(readCells(worksheet(numbered), 8).cells, expected);
-  EXPECT_EQ(readCells(worksheet(unnumbered), 8).cells, expected);
+  // Compared whole, as a difference would be too long to show.
+  EXPECT_TRUE(readCells(worksheet(numbered), 8).cells == expected);
+  EXPECT_TRUE(readCells(worksheet(unnumbered), 8).cells == expected);
   const SheetRead faulty = readCells(
       worksheet(numbered + "<row r=\"70000\"><c r=\"B70000\" t=\"e\"><v>#N/A</v></c></row>" +
                 "<row r=\"70001\"><c r=\"A70001\"><f>1</f></c></row>"),
       8);
   EXPECT_EQ(faulty.fault.kind, Kind::ErrorValue);
   EXPECT_EQ(faulty.fault.cell.row, 69999);
-  EXPECT_EQ(faulty.cells, expected);
+  EXPECT_TRUE(faulty.cells == expected);
 }
 
 TEST(WorksheetCells, References) {

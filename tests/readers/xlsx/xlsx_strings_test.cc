@@ -18,7 +18,8 @@ struct ItemCase {
   const char* text;
 };
 
-// Each item as the only one of a part: the text a spreadsheet shows for it.
+// Each item first and last in a part, parsed where it lies and in a copy: the text a
+// spreadsheet shows for it.
 TEST(SharedStrings, ItemsReadAsTheTextTheCellShows) {
   const ItemCase cases[] = {
       {"<si><t>Hello</t></si>", "Hello"},
@@ -47,21 +48,26 @@ TEST(SharedStrings, ItemsReadAsTheTextTheCellShows) {
       {"<si/>", ""},
       {"<si><t/></si>", ""},
   };
+  std::string filler;
+  for (int k = 0; k < 500; ++k) filler += "<si><t>f</t></si>";
   for (const ItemCase& c : cases) {
     SharedStrings strings;
-    ASSERT_TRUE(strings.read(sharedStrings(c.item), 1)) << c.item;
-    ASSERT_EQ(strings.size(), 1u) << c.item;
+    std::string xml = sharedStrings(c.item + filler + c.item);
+    ASSERT_TRUE(strings.read(xml, 1)) << c.item;
+    ASSERT_EQ(strings.size(), 502u) << c.item;
     EXPECT_EQ(strings[0], c.text) << c.item;
+    EXPECT_EQ(strings[1], "f") << c.item;
+    EXPECT_EQ(strings[501], c.text) << c.item;
   }
 }
 
 TEST(SharedStrings, PrefixedNamesAndElementsAroundTheItems) {
   SharedStrings strings;
-  ASSERT_TRUE(strings.read(
+  std::string xml =
       "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">\n"
       "  <x:si><x:t>one</x:t></x:si>\n  <x:si><x:r><x:t>t</x:t></x:r><x:r><x:t>wo</x:t></x:r>"
-      "</x:si>\n<x:extLst><x:ext uri=\"{0}\"/></x:extLst></x:sst>",
-      1));
+      "</x:si>\n<x:extLst><x:ext uri=\"{0}\"/></x:extLst></x:sst>";
+  ASSERT_TRUE(strings.read(xml, 1));
   ASSERT_EQ(strings.size(), 2u);
   EXPECT_EQ(strings[0], "one");
   EXPECT_EQ(strings[1], "two");
@@ -75,7 +81,8 @@ TEST(SharedStrings, PiecesReadSideBySideKeepTheOrder) {
                         : "<si><t>s" + std::to_string(k) + "&amp;</t></si>";
   }
   SharedStrings strings;
-  ASSERT_TRUE(strings.read(sharedStrings(items), 8));
+  std::string xml = sharedStrings(items);
+  ASSERT_TRUE(strings.read(xml, 8));
   ASSERT_EQ(strings.size(), 200000u);
   for (int k = 0; k < 200000; k += 997) {
     EXPECT_EQ(strings[k], (k % 3 == 0 ? "r" : "s") + std::to_string(k) + (k % 3 ? "&" : ""));
@@ -94,7 +101,8 @@ TEST(SharedStrings, DamagedPartsAreRefused) {
   };
   for (const char* part : parts) {
     SharedStrings strings;
-    EXPECT_FALSE(strings.read(part, 1)) << part;
+    std::string xml = part;
+    EXPECT_FALSE(strings.read(xml, 1)) << part;
   }
 }
 
