@@ -18,6 +18,8 @@ namespace {
 
 using Kind = WorksheetFault::Kind;
 
+constexpr uint64_t kNotShared = UINT64_MAX;
+
 // Pieces of the rows read side by side, and the XML parsed at a time within a piece (small
 // enough that its DOM stays in the parser's fixed memory).
 constexpr size_t kPieceBytes = size_t{1} << 20;
@@ -68,7 +70,9 @@ class RowReader {
  private:
   bool readRow(const XmlNode& row);
   bool readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn);
-  bool readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text);
+  // The cell's text, or for a string cell, the index of its shared string (checked once the
+  // strings are known).
+  bool readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text, uint64_t& shared);
   bool readText(const XmlNode& element, bool item, std::string_view& text);
   bool readNumber(const XmlNode& c, const CellIndex& cell, std::string_view value,
                   std::string_view& text);
@@ -145,43 +149,41 @@ bool RowReader::readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn) {
   const CellIndex cell{static_cast<int32_t>(row), static_cast<int32_t>(column)};
   const auto gridRow = static_cast<uint32_t>(row);
   const auto gridColumn = static_cast<uint32_t>(column);
-  if (attributeValue(c, "t") == "s") {
-    // The string's index, checked once the strings are known.
-    const XmlNode* v = childElement(c, "v");
-    uint64_t index = 0;
-    if (v == nullptr)
-      return childElement(c, "f") == nullptr || fail(Kind::FormulaWithoutValue, cell);
-    if (!parseNumber(trimmed({v->value(), v->value_size()}), index) || index >= UINT32_MAX ||
-        !piece_.grid.setShared(gridRow, gridColumn, static_cast<uint32_t>(index))) {
-      return fail(Kind::Damaged, cell);
-    }
-    return true;
-  }
   std::string_view text;
-  if (!readValue(c, cell, text)) return false;
-  return piece_.grid.set(gridRow, gridColumn, text) || fail(Kind::Damaged, cell);
+  uint64_t shared = kNotShared;
+  if (!readValue(c, cell, text, shared)) return false;
+  const bool set = shared == kNotShared
+                       ? piece_.grid.set(gridRow, gridColumn, text)
+                       : piece_.grid.setShared(gridRow, gridColumn, static_cast<uint32_t>(shared));
+  return set || fail(Kind::Damaged, cell);
 }
 
-bool RowReader::readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text) {
+bool RowReader::readValue(const XmlNode& c, const CellIndex& cell, std::string_view& text,
+                          uint64_t& shared) {
   const std::string_view type = attributeValue(c, "t");
   text = {};
   const XmlNode* item = type == "inlineStr" ? childElement(c, "is") : nullptr;
   if (item != nullptr) return readText(*item, true, text);
   const XmlNode* v = childElement(c, "v");
-  if (v == nullptr) {
-    // A cell with a style and nothing else is empty; a formula needs its value.
+  if (v != nullptr && (type == "str" || type == "inlineStr")) return readText(*v, false, text);
+  const std::string_view value =
+      v != nullptr ? trimmed({v->value(), v->value_size()}) : std::string_view();
+  if (value.empty()) {
+    // A cell with a style and nothing else is empty; a formula needs its value, which a
+    // writer that does not compute leaves out or empty.
     return childElement(c, "f") == nullptr || fail(Kind::FormulaWithoutValue, cell);
   }
-  if (type == "str" || type == "inlineStr") return readText(*v, false, text);
-  const std::string_view value(v->value(), v->value_size());
   if (type.empty() || type == "n") return readNumber(c, cell, value, text);
-  if (type == "b" && (trimmed(value) == "0" || trimmed(value) == "1")) {
-    text = trimmed(value) == "1" ? "TRUE" : "FALSE";
+  if (type == "s") {
+    return (parseNumber(value, shared) && shared < UINT32_MAX) || fail(Kind::Damaged, cell);
+  }
+  if (type == "b" && (value == "0" || value == "1")) {
+    text = value == "1" ? "TRUE" : "FALSE";
   } else if (type == "e") {
-    return fail(Kind::ErrorValue, cell, std::string(trimmed(value)));
+    return fail(Kind::ErrorValue, cell, std::string(value));
   } else if (type == "d") {
     // A date stored as its ISO 8601 text, as the cell's format would not show it.
-    text = trimmed(value);
+    text = value;
     noteFormat(c, cell, text);
   } else {
     return fail(Kind::Damaged, cell);
@@ -204,8 +206,7 @@ bool RowReader::readText(const XmlNode& element, bool item, std::string_view& te
 
 bool RowReader::readNumber(const XmlNode& c, const CellIndex& cell, std::string_view value,
                            std::string_view& text) {
-  value = trimmed(value);
-  if (!value.empty() && value.front() == '+') value.remove_prefix(1);
+  if (value.front() == '+') value.remove_prefix(1);
   double number = 0;
   const auto result = std::from_chars(value.data(), value.data() + value.size(), number);
   if (result.ec != std::errc() || result.ptr != value.data() + value.size() ||

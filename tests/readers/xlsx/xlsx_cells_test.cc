@@ -153,6 +153,11 @@ TEST(WorksheetCells, CellsThatCannotBeTakenAreFaultsAtTheirCell) {
        "1"},
       {"<row r=\"3\"><c r=\"C3\" t=\"str\"><f>A1</f></c></row>", Kind::FormulaWithoutValue, 2, 2,
        "", "1"},
+      // As a writer that does not compute stores a formula.
+      {"<row r=\"3\"><c r=\"C3\"><f>1+1</f><v></v></c></row>", Kind::FormulaWithoutValue, 2, 2, "",
+       "1"},
+      {"<row r=\"3\"><c r=\"C3\" t=\"s\"><f>A1</f></c></row>", Kind::FormulaWithoutValue, 2, 2, "",
+       "1"},
       {"<row r=\"2\"><c r=\"XFE2\"><v>1</v></c></row>", Kind::BeyondLimits, 1, 16384, "XFE2", "1"},
       {"<row r=\"1048577\"><c><v>1</v></c></row>", Kind::BeyondLimits, 1048576, 0, "A1048577", "1"},
   };
