@@ -100,11 +100,11 @@ class CellGrid {
   bool tooMuchText_ = false;  // a cell's text was dropped as past the table's offsets
 };
 
-// The text of `value` as a spreadsheet shows a number in the General format, as its CSV
-// export writes it: the shortest decimal form that reads back as the same number, in fixed
-// notation from 1E-9 to below 1E+16 ("1", "2.5", "0.000001", "1000000000000000"), in
-// scientific notation past them ("1E+16", "1.5E-10"); never "-0". Written into `buffer`;
-// empty when `value` is not finite.
+// The text of `value` as a number in the General format: the shortest decimal form that
+// reads back as the same number, in fixed notation where a spreadsheet's CSV export writes
+// one, from 1E-9 to below 1E+16 ("1", "2.5", "0.000001", "1000000000000000"), in scientific
+// notation past them ("1E+16", "1.5E-10"); never "-0". Written into `buffer`; empty when
+// `value` is not finite.
 std::string_view generalNumberText(double value, char (&buffer)[32]);
 
 }  // namespace korvane

@@ -94,9 +94,10 @@ class RowReader {
 // read by another thread, starts.
 bool RowReader::readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows) {
   XmlPieceParser parser;
-  // A cell's XML is at least "<c/>", and a text no longer than the XML it comes from: room
-  // reserved once is never outgrown (and memory never touched costs nothing).
-  piece_.grid.reserve((end - begin) / 4 + 1, end - begin);
+  // A cell that is kept has a value, so its XML is at least "<c><v>1</v></c>"; a text is no
+  // longer than the XML it comes from. Room reserved once is never outgrown, and what is
+  // never touched costs no memory.
+  piece_.grid.reserve((end - begin) / 15 + 1, end - begin);
   for (size_t at = begin; at < end;) {
     const size_t next = batchEnd(xml, at, end, rows, kBatchBytes);
     bool inPlace = false;

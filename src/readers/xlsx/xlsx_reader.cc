@@ -3,8 +3,9 @@
 // before a cell can be; then the worksheet's cells fill the grid that becomes the table.
 // The shared strings and the worksheet, the two large parts, are inflated and read at once:
 // the worksheet's string cells hold their strings' indices until the strings are known,
-// and each part is read in pieces side by side (xlsx_strings.h, xlsx_cells.h). Each part's
-// XML is let go as soon as it has been read, so the peak stays near the parts' own size.
+// and each part is read in pieces side by side (xlsx_strings.h, xlsx_cells.h). The
+// worksheet's XML is let go once read, the shared strings' once the table has the strings
+// that stand in it, so the peak stays near the parts' own size.
 
 #include "readers/xlsx/xlsx_reader.h"
 

@@ -2,7 +2,9 @@
 // The XML of a workbook's parts, read a piece at a time. A worksheet or a shared-strings part
 // can be hundreds of megabytes, and a DOM of it costs several times that; so the elements
 // that repeat (a worksheet's rows, the shared strings' items) are found by a scan for their
-// tags, and only a batch of them at a time is parsed into a DOM, in a buffer that is reused.
+// tags, and only a batch of them at a time is parsed into a DOM, whose memory is reused.
+// A batch is parsed where it lies, in the part's own memory, which the parse changes (its
+// text decoded in place); it is copied only where it must be.
 //
 // The scan looks for "<row" (or "<x:row" where the part names its elements with a prefix)
 // followed by a character that ends a name, so "<rowBreaks" is never taken for a row. Outside
