@@ -85,6 +85,7 @@ struct StringPiece {
 };
 
 bool isUtf8(std::string_view text) {
+  if (text.empty()) return true;  // an empty string may view no memory at all
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   return isWellFormedUtf8(bytes, bytes + text.size());
 }
@@ -103,7 +104,10 @@ bool textInPlace(const XmlNode& item, std::string_view& text) {
       text = {data->value(), data->value_size()};
     }
   }
-  if (texts == 0) text = {};
+  if (texts == 0) {
+    text = {};
+    return true;
+  }
   return std::memchr(text.data(), '_', text.size()) == nullptr &&
          std::memchr(text.data(), '\r', text.size()) == nullptr;
 }
