@@ -1,5 +1,7 @@
 #include "readers/cell_grid.h"
 
+#include <charconv>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -53,6 +55,20 @@ bool CellGrid::fill(CsvTable& table) {
   cells_.clear();
   lastColumn_ = 0;
   return true;
+}
+
+size_t generalNumberText(double value, char (&out)[32]) {
+  // Zero has a sign in a double and none on the screen.
+  if (value == 0) value = 0;
+  const double magnitude = std::fabs(value);
+  const bool exponent = magnitude != 0 && (magnitude < 1e-7 || magnitude >= 1e21);
+  const std::to_chars_result written =
+      std::to_chars(out, out + sizeof out, value,
+                    exponent ? std::chars_format::scientific : std::chars_format::fixed);
+  for (char* c = out; c != written.ptr; ++c) {
+    if (*c == 'e') *c = 'E';
+  }
+  return static_cast<size_t>(written.ptr - out);
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 // empty cell empty. Only cells with text are kept, so a sparse sheet, or one padded with
 // repeated empty rows and columns, costs only what it holds.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,5 +41,12 @@ class CellGrid {
   std::vector<Cell> cells_;
   uint32_t lastColumn_ = 0;
 };
+
+// The text of a number as a spreadsheet's General format shows it, and as its CSV export
+// holds it: the shortest decimal that reads back to the same double ("1", not "1.0"; "0.1",
+// not "0.10000000000000001"), in exponent form ("1E+21", "1.5E-08") only from 1e21 on and
+// below 1e-7, as a decimal of that size would be a line of zeros. Writes it to `out` and
+// returns its length.
+size_t generalNumberText(double value, char (&out)[32]);
 
 }  // namespace korvane
