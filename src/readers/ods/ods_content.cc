@@ -42,8 +42,6 @@ std::string_view attribute(const Node* node, const char* name) {
                           : std::string_view(found->value(), found->value_size());
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // A count such as table:number-columns-repeated: 1 when absent or unreadable, and held
 // below a size that no sum of them can overflow.
 uint64_t repeatCount(const Node* node, const char* name) {
@@ -388,14 +386,19 @@ bool TableReader::placeRow(uint64_t repeat) {
   const uint64_t columns = std::max(grid_.columns(), last.column + last.repeat);
   uint64_t rowSize = 0;
   for (const RowCell& cell : cells_) rowSize += cell.size * cell.repeat;
-  // Repeated rows and cells are checked against the sheet's limits before they cost any
-  // memory: a small file may repeat a cell a billion times.
+  // A small file may repeat a cell a billion times: the rows a repeat would fill are
+  // checked against the sheet's limits before any of them costs memory. The first row past
+  // the format's last, past the grid a table holds, or past the text it holds, is refused.
+  const uint64_t pastGrid = kMaxSheetSize / columns;
+  const uint64_t pastText = row_ + (rowSize == 0 ? repeat : (kMaxSheetSize - textSize_) / rowSize);
+  const uint64_t refused = std::min({kOdsMaxRows, pastGrid, pastText});
+  if (refused < row_ + repeat) {
+    const uint64_t at = std::max(refused, row_);
+    if (at >= kOdsMaxRows) return failBeyondLimits(at, cells_.front().column);
+    return failCell(at, last.column,
+                    messageText(kMsgSheetGridTooLarge, {argUInt(at + 1), argUInt(columns)}));
+  }
   for (uint64_t r = 0; r < repeat; ++r, ++row_) {
-    if (row_ >= kOdsMaxRows) return failBeyondLimits(row_, cells_.front().column);
-    if ((row_ + 1) * columns > kMaxSheetSize || textSize_ + rowSize > kMaxSheetSize) {
-      return failCell(row_, last.column,
-                      messageText(kMsgSheetGridTooLarge, {argUInt(row_ + 1), argUInt(columns)}));
-    }
     textSize_ += rowSize;
     for (const RowCell& cell : cells_) {
       const std::string_view text(rowText_.data() + cell.offset, cell.size);
@@ -415,30 +418,7 @@ bool TableReader::placeRow(uint64_t repeat) {
 }
 
 bool TableReader::parse(std::string_view piece) {
-  // The parser drops a run of white space between two tags, which in a paragraph is text
-  // ("<text:span>a</text:span> <text:span>b</text:span>"); the run's first character goes
-  // to it as a character reference, which it keeps.
-  buffer_.clear();
-  size_t at = 0;
-  while (at < piece.size()) {
-    const void* found = std::memchr(piece.data() + at, '>', piece.size() - at);
-    const size_t next =
-        found == nullptr ? piece.size()
-                         : static_cast<size_t>(static_cast<const char*>(found) - piece.data()) + 1;
-    buffer_.insert(buffer_.end(), piece.data() + at, piece.data() + next);
-    at = next;
-    size_t run = at;
-    while (run < piece.size() && isSpace(piece[run])) ++run;
-    if (run > at && run < piece.size() && piece[run] == '<') {
-      const char* reference = piece[at] == ' '    ? "&#32;"
-                              : piece[at] == '\t' ? "&#9;"
-                              : piece[at] == '\r' ? "&#13;"
-                                                  : "&#10;";
-      buffer_.insert(buffer_.end(), reference, reference + std::strlen(reference));
-      ++at;
-    }
-  }
-  buffer_.push_back('\0');
+  copyForParser(piece, buffer_);
   dom_->clear();
   try {
     dom_->parse<kParseFlags>(buffer_.data());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "rapidxml.hpp"
+#include "readers/ods/ods_xml.h"
 
 namespace korvane {
 
@@ -137,8 +138,8 @@ bool isDataStyle(std::string_view name) {
 }  // namespace
 
 bool OdsStyles::add(std::string_view xml, std::string& error) {
-  std::vector<char> text(xml.begin(), xml.end());
-  text.push_back('\0');
+  std::vector<char> text;
+  copyForParser(xml, text);
   rapidxml::xml_document<char> document;
   try {
     document.parse<rapidxml::parse_no_string_terminators | rapidxml::parse_no_element_values |

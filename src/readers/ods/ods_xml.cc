@@ -11,6 +11,8 @@ namespace korvane {
 
 namespace {
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 bool endsName(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>';
 }
@@ -149,6 +151,30 @@ size_t nestingDepth(std::string_view xml) {
     if (tag.kind == XmlTag::Kind::End && depth > 0) --depth;
     from = tag.end;
   }
+}
+
+void copyForParser(std::string_view piece, std::vector<char>& out) {
+  out.clear();
+  size_t at = 0;
+  while (at < piece.size()) {
+    const void* found = std::memchr(piece.data() + at, '>', piece.size() - at);
+    const size_t next =
+        found == nullptr ? piece.size()
+                         : static_cast<size_t>(static_cast<const char*>(found) - piece.data()) + 1;
+    out.insert(out.end(), piece.data() + at, piece.data() + next);
+    at = next;
+    size_t run = at;
+    while (run < piece.size() && isSpace(piece[run])) ++run;
+    if (run > at && run < piece.size() && piece[run] == '<') {
+      const char* reference = piece[at] == ' '    ? "&#32;"
+                              : piece[at] == '\t' ? "&#9;"
+                              : piece[at] == '\r' ? "&#13;"
+                                                  : "&#10;";
+      out.insert(out.end(), reference, reference + std::strlen(reference));
+      ++at;
+    }
+  }
+  out.push_back('\0');
 }
 
 }  // namespace korvane

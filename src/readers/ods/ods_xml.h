@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -48,5 +49,12 @@ bool findStartTag(std::string_view xml, size_t from, std::string_view name, XmlT
 
 // The deepest nesting of elements in `xml`, a piece of whole elements (0 for text alone).
 size_t nestingDepth(std::string_view xml);
+
+// `piece` made ready for the parser, which decodes it in place: copied into `out` (its
+// old content replaced) with a terminating NUL. The parser drops a run of white space
+// between two tags, which in a paragraph is text ("<text:span>a</text:span>
+// <text:span>b</text:span>", "<number:text> </number:text>"); the run's first character
+// goes to it as a character reference, which it keeps.
+void copyForParser(std::string_view piece, std::vector<char>& out);
 
 }  // namespace korvane
