@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -32,10 +31,6 @@ constexpr int kParseFlags = rapidxml::parse_no_string_terminators |
 
 std::string_view nameOf(const Node* node) { return {node->name(), node->name_size()}; }
 
-bool hasAttribute(const Node* node, const char* name) {
-  return node->first_attribute(name) != nullptr;
-}
-
 std::string_view attribute(const Node* node, const char* name) {
   const rapidxml::xml_attribute<char>* found = node->first_attribute(name);
   return found == nullptr ? std::string_view()
@@ -44,8 +39,7 @@ std::string_view attribute(const Node* node, const char* name) {
 
 // A count such as table:number-columns-repeated: 1 when absent or unreadable, and held
 // below a size that no sum of them can overflow.
-uint64_t repeatCount(const Node* node, const char* name) {
-  const std::string_view text = attribute(node, name);
+uint64_t repeatCount(std::string_view text) {
   uint64_t value = 0;
   const std::from_chars_result read =
       std::from_chars(text.data(), text.data() + text.size(), value);
@@ -53,6 +47,49 @@ uint64_t repeatCount(const Node* node, const char* name) {
   if (read.ec != std::errc() || read.ptr != text.data() + text.size() || value == 0) return 1;
   return std::min(value, uint64_t{1} << 40);
 }
+
+// The attributes of a cell that say what it holds, taken in one pass over them.
+struct CellAttributes {
+  std::string_view type;       // office:value-type
+  std::string_view valueMark;  // calcext:value-type, which marks an error value
+  std::string_view value;      // office:value
+  std::string_view dateValue;  // office:date-value
+  std::string_view timeValue;  // office:time-value
+  std::string_view booleanValue;
+  std::string_view style;  // table:style-name
+  const rapidxml::xml_attribute<char>* stringValue = nullptr;
+  std::string_view repeat;  // table:number-columns-repeated
+  bool formula = false;
+
+  explicit CellAttributes(const Node* cell) {
+    for (const rapidxml::xml_attribute<char>* a = cell->first_attribute(); a != nullptr;
+         a = a->next_attribute()) {
+      const std::string_view name(a->name(), a->name_size());
+      const std::string_view text(a->value(), a->value_size());
+      if (name == "office:value-type") {
+        type = text;
+      } else if (name == "office:value") {
+        value = text;
+      } else if (name == "office:date-value") {
+        dateValue = text;
+      } else if (name == "office:time-value") {
+        timeValue = text;
+      } else if (name == "office:boolean-value") {
+        booleanValue = text;
+      } else if (name == "table:style-name") {
+        style = text;
+      } else if (name == "table:formula") {
+        formula = true;
+      } else if (name == "office:string-value") {
+        stringValue = a;
+      } else if (name == "calcext:value-type") {
+        valueMark = text;
+      } else if (name == "table:number-columns-repeated") {
+        repeat = text;
+      }
+    }
+  }
+};
 
 }  // namespace
 
@@ -94,16 +131,18 @@ class TableReader {
   };
 
   bool readColumn(const XmlTag& tag);
-  bool readRow(std::string_view rowXml);
-  bool readCell(const Node* cell, std::string_view rowFormat, std::string_view& format);
-  bool readString(const Node* cell, bool formula);
-  bool readNumberCell(const Node* cell, std::string_view type, bool formula);
+  bool readRow(const XmlTag& tag, size_t& end);
+  bool readCell(const Node* cell, const CellAttributes& attributes, std::string_view rowStyle,
+                std::string_view& format);
+  bool readString(const Node* cell, const CellAttributes& attributes, bool formula);
+  bool readNumberCell(const CellAttributes& attributes);
   bool appendContent(const Node* node);
-  bool checkText(size_t start);
+  bool checkRowText();
   bool placeRow(uint64_t repeat);
   std::string_view columnFormat(uint64_t column) const;
 
   bool parse(std::string_view piece);
+  bool parseBuffer();
   bool damaged(std::string_view what);
   bool failCell(uint64_t row, uint64_t column, std::string reason);
   bool failBeyondLimits(uint64_t row, uint64_t column);
@@ -145,10 +184,7 @@ bool TableReader::read(size_t start) {
     if (tag.kind == XmlTag::Kind::End && tag.name == "table:table") open = false;
     if (tag.kind == XmlTag::Kind::End || tag.kind == XmlTag::Kind::Other) continue;
     if (tag.name == "table:table-row") {
-      const size_t end = tag.kind == XmlTag::Kind::Empty ? tag.end : elementEnd(xml_, tag);
-      if (end == 0) return damaged(rowWhere(row_) + "not closed");
-      if (!readRow(xml_.substr(tag.begin, end - tag.begin))) return false;
-      at = end;
+      if (!readRow(tag, at)) return false;
     } else if (tag.name == "table:table-column") {
       if (!readColumn(tag)) return false;
     }
@@ -172,7 +208,7 @@ bool TableReader::readColumn(const XmlTag& tag) {
   }
   if (!parse(piece)) return damaged("a column: " + parseError_);
   const Node* column = dom_->first_node();
-  const uint64_t repeat = repeatCount(column, "table:number-columns-repeated");
+  const uint64_t repeat = repeatCount(attribute(column, "table:number-columns-repeated"));
   const std::string_view style = attribute(column, "table:default-cell-style-name");
   const std::string_view format =
       style.empty() ? std::string_view() : document_.styles.format(style);
@@ -190,15 +226,23 @@ std::string_view TableReader::columnFormat(uint64_t column) const {
   return column < range.end ? range.format : std::string_view();
 }
 
-bool TableReader::readRow(std::string_view rowXml) {
+bool TableReader::readRow(const XmlTag& tag, size_t& end) {
+  size_t startTags = 1;
+  if (tag.kind == XmlTag::Kind::Empty) {
+    end = tag.end;
+    copyForParser(xml_.substr(tag.begin, tag.end - tag.begin), buffer_);
+  } else {
+    end = copyElementForParser(xml_, tag, buffer_, startTags);
+    if (end == 0) return damaged(rowWhere(row_) + "not closed");
+  }
   // The parser, and the walk over its tree, recurse once for each level of nesting.
-  if (static_cast<size_t>(std::count(rowXml.begin(), rowXml.end(), '<')) > 2 * kMaxNesting &&
-      nestingDepth(rowXml) > kMaxNesting) {
+  if (startTags > kMaxNesting &&
+      nestingDepth(xml_.substr(tag.begin, end - tag.begin)) > kMaxNesting) {
     return damaged(rowWhere(row_) + "elements nested too deeply, or cut off");
   }
-  if (!parse(rowXml)) return damaged(rowWhere(row_) + parseError_);
+  if (!parseBuffer()) return damaged(rowWhere(row_) + parseError_);
   const Node* row = dom_->first_node();
-  // A row's end found inside a comment or CDATA section leaves a piece that is no one row.
+  // The piece copied is the row and nothing else, or the file is damaged.
   if (row == nullptr || nameOf(row) != "table:table-row" || row->next_sibling() != nullptr) {
     return damaged(rowWhere(row_) + "not one whole row");
   }
@@ -211,10 +255,11 @@ bool TableReader::readRow(std::string_view rowXml) {
     const std::string_view name = nameOf(cell);
     // A cell that a merged one covers keeps its column, and any text it was left with.
     if (name != "table:table-cell" && name != "table:covered-table-cell") continue;
-    const uint64_t repeat = repeatCount(cell, "table:number-columns-repeated");
+    const CellAttributes attributes(cell);
+    const uint64_t repeat = repeatCount(attributes.repeat);
     const size_t offset = rowText_.size();
     std::string_view format;
-    if (!readCell(cell, rowStyle, format)) return false;
+    if (!readCell(cell, attributes, rowStyle, format)) return false;
     if (rowText_.size() > offset) {
       if (column_ + repeat > kOdsMaxColumns) {
         return failBeyondLimits(row_, std::max(column_, kOdsMaxColumns));
@@ -223,21 +268,23 @@ bool TableReader::readRow(std::string_view rowXml) {
     }
     column_ = std::min(column_ + repeat, uint64_t{1} << 50);
   }
-  return placeRow(repeatCount(row, "table:number-rows-repeated"));
+  if (!checkRowText()) return false;
+  return placeRow(repeatCount(attribute(row, "table:number-rows-repeated")));
 }
 
-bool TableReader::readCell(const Node* cell, std::string_view rowStyle, std::string_view& format) {
-  const std::string_view type = attribute(cell, "office:value-type");
-  const bool formula = hasAttribute(cell, "table:formula");
+bool TableReader::readCell(const Node* cell, const CellAttributes& attributes,
+                           std::string_view rowStyle, std::string_view& format) {
+  const std::string_view type = attributes.type;
+  const bool formula = attributes.formula;
   if (type.empty()) {
     // A file written by a program that does not calculate keeps the formula alone.
     if (formula) return failCell(row_, column_, messageText(kMsgCellFormulaWithoutValue));
-    return readString(cell, false);
+    return readString(cell, attributes, false);
   }
   if (type == "float" || type == "percentage" || type == "currency" || type == "date" ||
       type == "time") {
-    if (!readNumberCell(cell, type, formula)) return false;
-    const std::string_view style = attribute(cell, "table:style-name");
+    if (!readNumberCell(attributes)) return false;
+    const std::string_view style = attributes.style;
     // The cell's own style, else its row's default one, else its column's.
     if (!style.empty()) {
       format = document_.styles.format(style);
@@ -251,7 +298,7 @@ bool TableReader::readCell(const Node* cell, std::string_view rowStyle, std::str
     return true;
   }
   if (type == "boolean") {
-    const std::string_view value = attribute(cell, "office:boolean-value");
+    const std::string_view value = attributes.booleanValue;
     if (value.empty()) {
       if (formula) return failCell(row_, column_, messageText(kMsgCellFormulaWithoutValue));
       return damaged(rowWhere(row_) + "a boolean cell without a value");
@@ -259,10 +306,10 @@ bool TableReader::readCell(const Node* cell, std::string_view rowStyle, std::str
     rowText_ += value == "true" || value == "1" ? "TRUE" : "FALSE";
     return true;
   }
-  return readString(cell, formula && type == "string");
+  return readString(cell, attributes, formula && type == "string");
 }
 
-bool TableReader::readString(const Node* cell, bool formula) {
+bool TableReader::readString(const Node* cell, const CellAttributes& attributes, bool formula) {
   const size_t start = rowText_.size();
   bool first = true;
   for (const Node* paragraph = cell->first_node(); paragraph != nullptr;
@@ -279,21 +326,23 @@ bool TableReader::readString(const Node* cell, bool formula) {
   // An error value is stored as the text of an empty string's result, marked so by the
   // programs that write the mark, and known by its text in files of those that do not.
   if (formula) {
-    const std::string_view kind = attribute(cell, "calcext:value-type");
-    if (kind == "error" || (kind.empty() && odsLooksLikeError(shown))) {
+    const std::string_view mark = attributes.valueMark;
+    if (mark == "error" || (mark.empty() && odsLooksLikeError(shown))) {
       return failCell(row_, column_,
                       messageText(kMsgCellErrorValue, {argString(std::string(shown))}));
     }
   }
   // The string value, where it is stored apart, is the cell's value; the paragraphs only
   // show it.
-  if (const rapidxml::xml_attribute<char>* value = cell->first_attribute("office:string-value")) {
+  if (attributes.stringValue != nullptr) {
     rowText_.resize(start);
-    rowText_.append(value->value(), value->value_size());
+    rowText_.append(attributes.stringValue->value(), attributes.stringValue->value_size());
   }
-  return checkText(start);
+  return true;
 }
-bool TableReader::readNumberCell(const Node* cell, std::string_view type, bool formula) {
+
+bool TableReader::readNumberCell(const CellAttributes& attributes) {
+  const std::string_view type = attributes.type;
   // Dates and times as the serial numbers a spreadsheet calculates with: days since the
   // document's null date, the time a fraction of a day.
   double value = 0;
@@ -301,16 +350,17 @@ bool TableReader::readNumberCell(const Node* cell, std::string_view type, bool f
   if (type == "date") {
     int64_t days = 0;
     double seconds = 0;
-    stored = odsDateValue(attribute(cell, "office:date-value"), days, seconds);
+    stored = odsDateValue(attributes.dateValue, days, seconds);
     value = (static_cast<double>(days - document_.nullDate) * 86400 + seconds) / 86400;
   } else if (type == "time") {
-    stored = odsDurationValue(attribute(cell, "office:time-value"), value);
+    stored = odsDurationValue(attributes.timeValue, value);
     value /= 86400;
   } else {
-    stored = odsNumberValue(attribute(cell, "office:value"), value);
+    stored = odsNumberValue(attributes.value, value);
   }
   if (!stored) {
-    if (formula) return failCell(row_, column_, messageText(kMsgCellFormulaWithoutValue));
+    if (attributes.formula)
+      return failCell(row_, column_, messageText(kMsgCellFormulaWithoutValue));
     return damaged(rowWhere(row_) + "a " + std::string(type) + " cell without a value");
   }
   char text[32];
@@ -327,7 +377,7 @@ bool TableReader::appendContent(const Node* node) {
     if (part->type() != rapidxml::node_element) continue;
     const std::string_view name = nameOf(part);
     if (name == "text:s") {
-      const uint64_t spaces = repeatCount(part, "text:c");
+      const uint64_t spaces = repeatCount(attribute(part, "text:c"));
       if (spaces > kMaxSheetSize - rowText_.size()) {
         return failCell(
             row_, column_,
@@ -352,29 +402,33 @@ bool TableReader::appendContent(const Node* node) {
   return true;
 }
 
-// The text of the cell that starts at `start` of the row's text, which must be UTF-8 for
-// every later stage: the part's bytes were not checked, and a character reference may
-// name a surrogate, which the parser writes as bytes that are no UTF-8.
-bool TableReader::checkText(size_t start) {
-  const uint8_t* begin = reinterpret_cast<const uint8_t*>(rowText_.data()) + start;
-  const uint8_t* end = reinterpret_cast<const uint8_t*>(rowText_.data()) + rowText_.size();
-  if (isWellFormedUtf8(begin, end)) return true;
-  const uint8_t* at = begin;
-  size_t length = 1;
-  for (; at < end; at += length) {
-    length = *at < 0xC0 ? 1 : *at < 0xE0 ? 2 : *at < 0xF0 ? 3 : 4;
-    if (length > static_cast<size_t>(end - at)) length = static_cast<size_t>(end - at);
-    if (!isWellFormedUtf8Scalar(at, at + length)) break;
+// The row's text must be UTF-8 for every later stage: the part's bytes are not checked
+// before, and a character reference may name a surrogate, which the parser writes as bytes
+// that are no UTF-8. The row is checked whole, and the first cell that is not, named.
+bool TableReader::checkRowText() {
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(rowText_.data());
+  if (isWellFormedUtf8(text, text + rowText_.size())) return true;
+  for (const RowCell& cell : cells_) {
+    const uint8_t* at = text + cell.offset;
+    const uint8_t* end = at + cell.size;
+    if (isWellFormedUtf8(at, end)) continue;
+    size_t length = 1;
+    for (; at < end; at += length) {
+      length = *at < 0xC0 ? 1 : *at < 0xE0 ? 2 : *at < 0xF0 ? 3 : 4;
+      if (length > static_cast<size_t>(end - at)) length = static_cast<size_t>(end - at);
+      if (!isWellFormedUtf8Scalar(at, at + length)) break;
+    }
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string bytes;
+    for (size_t k = 0; k < length; ++k) {
+      if (k != 0) bytes += ' ';
+      bytes += kDigits[at[k] >> 4];
+      bytes += kDigits[at[k] & 0xF];
+    }
+    return failCell(row_, cell.column,
+                    messageText(kMsgSheetIllFormed, {argString("UTF-8"), argString(bytes)}));
   }
-  static const char kDigits[] = "0123456789ABCDEF";
-  std::string bytes;
-  for (size_t k = 0; k < length && at + k < end; ++k) {
-    if (k != 0) bytes += ' ';
-    bytes += kDigits[at[k] >> 4];
-    bytes += kDigits[at[k] & 0xF];
-  }
-  return failCell(row_, column_,
-                  messageText(kMsgSheetIllFormed, {argString("UTF-8"), argString(bytes)}));
+  return true;
 }
 
 bool TableReader::placeRow(uint64_t repeat) {
@@ -419,6 +473,10 @@ bool TableReader::placeRow(uint64_t repeat) {
 
 bool TableReader::parse(std::string_view piece) {
   copyForParser(piece, buffer_);
+  return parseBuffer();
+}
+
+bool TableReader::parseBuffer() {
   dom_->clear();
   try {
     dom_->parse<kParseFlags>(buffer_.data());

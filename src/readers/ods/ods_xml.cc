@@ -86,7 +86,10 @@ XmlScan tagAt(std::string_view xml, size_t at, XmlTag& tag) {
     }
     if (end != std::string_view::npos) end = j;
   }
-  if (end == std::string_view::npos) return XmlScan::Damaged;
+  // A tag without a name is none.
+  if (end == std::string_view::npos || (tag.kind != XmlTag::Kind::Other && tag.name.empty())) {
+    return XmlScan::Damaged;
+  }
   tag.end = end;
   return XmlScan::Found;
 }
@@ -100,6 +103,7 @@ XmlScan nextTag(std::string_view xml, size_t from, XmlTag& tag) {
 
 size_t elementEnd(std::string_view xml, const XmlTag& start) {
   const std::string_view name = start.name;
+  if (name.empty()) return 0;
   size_t depth = 1;
   size_t from = start.end;
   while (true) {
@@ -126,6 +130,7 @@ size_t elementEnd(std::string_view xml, const XmlTag& start) {
 }
 
 bool findStartTag(std::string_view xml, size_t from, std::string_view name, XmlTag& tag) {
+  if (name.empty()) return false;
   while (true) {
     const size_t hit = findName(xml, from, name);
     if (hit == std::string_view::npos || hit + name.size() >= xml.size()) return false;
@@ -153,28 +158,99 @@ size_t nestingDepth(std::string_view xml) {
   }
 }
 
+namespace {
+
+void append(std::vector<char>& out, std::string_view xml, size_t from, size_t to) {
+  out.insert(out.end(), xml.data() + from, xml.data() + to);
+}
+
+// Text between two tags; a run of white space alone goes with its first character as a
+// character reference (see copyForParser).
+void appendText(std::vector<char>& out, std::string_view xml, size_t from, size_t to) {
+  if (from == to) return;
+  size_t run = from;
+  while (run < to && isSpace(xml[run])) ++run;
+  if (run == to) {
+    const char* reference = xml[from] == ' '    ? "&#32;"
+                            : xml[from] == '\t' ? "&#9;"
+                            : xml[from] == '\r' ? "&#13;"
+                                                : "&#10;";
+    out.insert(out.end(), reference, reference + std::strlen(reference));
+    ++from;
+  }
+  append(out, xml, from, to);
+}
+
+// Whether `name` is the name that starts at `at`.
+bool isNameAt(std::string_view xml, size_t at, std::string_view name) {
+  return xml.size() - at > name.size() && xml.compare(at, name.size(), name) == 0 &&
+         endsName(xml[at + name.size()]);
+}
+
+size_t pastChar(std::string_view xml, size_t from, char c) {
+  const void* found = std::memchr(xml.data() + from, c, xml.size() - from);
+  return found == nullptr ? 0
+                          : static_cast<size_t>(static_cast<const char*>(found) - xml.data()) + 1;
+}
+
+}  // namespace
+
 void copyForParser(std::string_view piece, std::vector<char>& out) {
   out.clear();
   size_t at = 0;
   while (at < piece.size()) {
-    const void* found = std::memchr(piece.data() + at, '>', piece.size() - at);
-    const size_t next =
-        found == nullptr ? piece.size()
-                         : static_cast<size_t>(static_cast<const char*>(found) - piece.data()) + 1;
-    out.insert(out.end(), piece.data() + at, piece.data() + next);
-    at = next;
-    size_t run = at;
-    while (run < piece.size() && isSpace(piece[run])) ++run;
-    if (run > at && run < piece.size() && piece[run] == '<') {
-      const char* reference = piece[at] == ' '    ? "&#32;"
-                              : piece[at] == '\t' ? "&#9;"
-                              : piece[at] == '\r' ? "&#13;"
-                                                  : "&#10;";
-      out.insert(out.end(), reference, reference + std::strlen(reference));
-      ++at;
+    const size_t next = pastChar(piece, at, '>');
+    const size_t end = next == 0 ? piece.size() : next;
+    append(out, piece, at, end);
+    at = end;
+    const size_t tag = pastChar(piece, at, '<');
+    if (tag == 0) {
+      append(out, piece, at, piece.size());
+      break;
     }
+    appendText(out, piece, at, tag - 1);
+    at = tag - 1;
   }
   out.push_back('\0');
+}
+
+size_t copyElementForParser(std::string_view xml, const XmlTag& start, std::vector<char>& out,
+                            size_t& startTags) {
+  out.clear();
+  startTags = 1;
+  append(out, xml, start.begin, start.end);
+  const std::string_view name = start.name;
+  size_t depth = 1;
+  size_t at = start.end;
+  while (true) {
+    const size_t open = pastChar(xml, at, '<');
+    if (open == 0 || open >= xml.size()) return 0;
+    const size_t tag = open - 1;
+    appendText(out, xml, at, tag);
+    size_t end = 0;
+    const bool ofName = isNameAt(xml, xml[open] == '/' ? open + 1 : open, name);
+    if (xml[open] == '/') {
+      end = pastChar(xml, open, '>');
+      if (end != 0 && ofName && --depth == 0) {
+        append(out, xml, tag, end);
+        out.push_back('\0');
+        return end;
+      }
+    } else if (xml[open] == '!' || xml[open] == '?' || ofName) {
+      XmlTag inner;
+      if (tagAt(xml, tag, inner) == XmlScan::Found) end = inner.end;
+      if (ofName && inner.kind == XmlTag::Kind::Start) ++depth;
+      startTags += xml[open] != '!' && xml[open] != '?';
+    } else {
+      // A '>' inside an attribute's value ends this piece early; the rest of the tag follows
+      // as text that is no white space, and is copied as it is.
+      end = pastChar(xml, open, '>');
+      ++startTags;
+    }
+    if (end == 0) return 0;
+    append(out, xml, tag, end);
+    at = end;
+  }
 }
 
 }  // namespace korvane

@@ -57,4 +57,12 @@ size_t nestingDepth(std::string_view xml);
 // goes to it as a character reference, which it keeps.
 void copyForParser(std::string_view piece, std::vector<char>& out);
 
+// The element `start` opens (a Start tag), copied into `out` as copyForParser would copy it,
+// up to and with its end tag, which the copy finds as it goes: elements of the same name
+// inside it counted, comments and CDATA sections passed over whole. Returns the offset just
+// past the end tag, or 0 when the element is not closed. `startTags` gets the number of
+// start tags in it, a bound on how deep its elements nest.
+size_t copyElementForParser(std::string_view xml, const XmlTag& start, std::vector<char>& out,
+                            size_t& startTags);
+
 }  // namespace korvane
