@@ -72,6 +72,15 @@ void readNullDate(std::string_view content, const OdsTableFind& found, OdsDocume
   }
 }
 
+// Whether the package encrypts its parts: a file saved with a password keeps its ZIP
+// entries readable and their content enciphered, as its manifest says.
+bool isEncrypted(const ZipArchive& zip) {
+  const ZipEntry* manifest = zip.find("META-INF/manifest.xml");
+  std::string text;
+  return manifest != nullptr && zip.extract(*manifest, text, kMaxSheetSize) &&
+         text.find("manifest:encryption-data") != std::string::npos;
+}
+
 std::string quotedList(const std::vector<std::string>& names) {
   std::string list;
   for (const std::string& name : names) {
@@ -129,6 +138,10 @@ bool readOds(const ZipArchive& zip, const SpreadsheetRequest& request, CsvTable&
   OdsTableFind found;
   switch (findOdsTable(content, request.worksheet, found)) {
     case OdsFind::Damaged:
+      if (isEncrypted(zip)) {
+        return odsDamaged(table, request.fileName, "content.xml",
+                          "encrypted; save the file without a password");
+      }
       return odsDamaged(table, request.fileName, "content.xml", found.error);
     case OdsFind::NotFound:
       failSpreadsheet(table, getMessage(kMsgWorksheetNotFound,
