@@ -3,8 +3,9 @@
 // into the table that the CSV reader gives.
 //
 // A worksheet of a million rows is a few hundred megabytes of XML, and a tree of its nodes
-// would cost several times that; so the table's tags are scanned (ods_xml.h) and each row,
-// once its end is found, is parsed alone into a tree that is used again for the next one.
+// would cost several times that; so the tags between rows are scanned (ods_xml.h), and each
+// row is copied out as its end is found and parsed alone, into a tree that is used again for
+// the next one.
 // Repeated rows and cells (table:number-rows-repeated, table:number-columns-repeated, which
 // pad a sheet to its full size) are never made into cells: an empty one moves the row or
 // column on, and only cells with text reach the grid, which sizes the table to the last of
