@@ -13,8 +13,6 @@
 namespace korvane::e2e {
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;
-
 const char kSeedLine[] = "Using hash seed value: 0xA3F6C23E\n";
 const char kGoodSheet[] = "id,en\r\nHELLO,Hi\r\n";
 
@@ -23,13 +21,6 @@ struct Output {
   bool binary;
 };
 constexpr Output kOutputs[] = {{"binary", true}, {"source", false}};
-
-// Every regular file of the sandbox's top directory with its bytes.
-Snapshot snapshot(const Sandbox& box) {
-  Snapshot files;
-  for (const std::string& name : box.files()) files[name] = box.read(name);
-  return files;
-}
 
 // Outputs of an earlier run: a failing run must neither remove nor rewrite them.
 void writeStaleOutputs(const Sandbox& box) {

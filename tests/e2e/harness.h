@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,15 @@ class Sandbox {
   long long memoryLimit_ = 0;
   int timeLimit_ = 0;
 };
+
+// Every regular file of a sandbox's top directory with its bytes: what a run that must
+// write nothing is compared against.
+using Snapshot = std::map<std::string, std::string>;
+inline Snapshot snapshot(const Sandbox& box) {
+  Snapshot files;
+  for (const std::string& name : box.files()) files[name] = box.read(name);
+  return files;
+}
 
 // True when the tests run against the Windows build.
 bool onWindows();

@@ -14,15 +14,6 @@
 namespace korvane::e2e {
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;
-
-// Every regular file of the sandbox's top directory with its bytes.
-Snapshot snapshot(const Sandbox& box) {
-  Snapshot files;
-  for (const std::string& name : box.files()) files[name] = box.read(name);
-  return files;
-}
-
 const char kSeedLine[] = "Using hash seed value: 0xA3F6C23E\n";
 const std::string kReadFailed = "Error: Failed to read CSV file: sheet.csv\n";
 

@@ -14,14 +14,6 @@
 namespace korvane::e2e {
 namespace {
 
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const Sandbox& box) {
-  Snapshot files;
-  for (const std::string& name : box.files()) files[name] = box.read(name);
-  return files;
-}
-
 // One console line in both languages.
 struct Line {
   std::string english;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/table_grid.h"
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "readers/csv/csv_reader.h"
@@ -16,16 +17,8 @@ namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
-using Grid = std::vector<std::vector<std::string>>;
-
-Grid gridOf(const CsvTable& table) {
-  Grid grid;
-  for (int32_t r = 0; r < table.rowCount; ++r) {
-    grid.emplace_back();
-    for (int32_t c = 0; c < table.columnCount; ++c) grid.back().emplace_back(table.cell(r, c));
-  }
-  return grid;
-}
+using test_data::Grid;
+using test_data::gridOf;
 
 class SheetLoadTest : public testing::Test {
  protected:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/table_grid.h"
 #include "readers/csv/csv_parse.h"
 #include "readers/csv/csv_reader.h"
 #include "readers/csv/sheet_text.h"
@@ -22,7 +23,7 @@
 namespace korvane {
 namespace {
 
-using Grid = std::vector<std::vector<std::string>>;
+using test_data::Grid;
 
 // In the cases' text, a character that every encoding writes as bytes that do not decode.
 const std::string kBad = "\xEE\x80\x80";  // U+E000

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/table_grid.h"
 #include "readers/csv/sheet_text.h"
 #include "readers/csv/utf8_validation.h"
 #include "sheet/csv_table.h"
@@ -15,7 +16,8 @@
 namespace korvane {
 namespace {
 
-using Grid = std::vector<std::vector<std::string>>;
+using test_data::Grid;
+using test_data::gridOf;
 
 using test_text::encode;
 
@@ -25,16 +27,6 @@ bool parseBytes(CsvTable& table, const std::string& bytes, TextEncoding encoding
   reader.size = bytes.size();
   reader.encoding = encoding;
   return table.parse(reader);
-}
-
-// Every cell of the grid the counts span, read through cell().
-Grid gridOf(const CsvTable& table) {
-  Grid grid;
-  for (int32_t r = 0; r < table.rowCount; ++r) {
-    grid.emplace_back();
-    for (int32_t c = 0; c < table.columnCount; ++c) grid.back().emplace_back(table.cell(r, c));
-  }
-  return grid;
 }
 
 const TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE,

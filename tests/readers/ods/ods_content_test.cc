@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "common/table_grid.h"
 #include "console/messages.h"
 #include "readers/csv/sheet_locator.h"
 
 namespace korvane {
 namespace {
 
-using Grid = std::vector<std::vector<std::string>>;
+using test_data::Grid;
+using test_data::gridOf;
 
 std::string text(const std::string& content) {
   return "<table:table-cell office:value-type=\"string\"><text:p>" + content +
@@ -24,15 +26,6 @@ std::string row(const std::string& cells) {
 
 std::string tableOf(const std::string& rows) {
   return "<table:table table:name=\"Texts\">" + rows + "</table:table>";
-}
-
-Grid gridOf(const CsvTable& table) {
-  Grid grid;
-  for (int32_t r = 0; r < table.rowCount; ++r) {
-    grid.emplace_back();
-    for (int32_t c = 0; c < table.columnCount; ++c) grid.back().emplace_back(table.cell(r, c));
-  }
-  return grid;
 }
 
 OdsDocument documentWith(const std::string& styles = "") {
