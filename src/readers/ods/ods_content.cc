@@ -404,10 +404,16 @@ bool TableReader::appendContent(const Node* node) {
 
 // The row's text must be UTF-8 for every later stage: the part's bytes are not checked
 // before, and a character reference may name a surrogate, which the parser writes as bytes
-// that are no UTF-8. The row is checked whole, and the first cell that is not, named.
+// that are no UTF-8. The row is checked whole, and the first cell that is not, named. The
+// cells lie one after another in the row's text, and are each well-formed when the row is
+// only while each starts a character: a cell cut off inside one could be completed by the
+// next cell's first bytes.
 bool TableReader::checkRowText() {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(rowText_.data());
-  if (isWellFormedUtf8(text, text + rowText_.size())) return true;
+  const bool cellsStartCharacters =
+      std::none_of(cells_.begin(), cells_.end(),
+                   [&](const RowCell& cell) { return (text[cell.offset] & 0xC0) == 0x80; });
+  if (cellsStartCharacters && isWellFormedUtf8(text, text + rowText_.size())) return true;
   for (const RowCell& cell : cells_) {
     const uint8_t* at = text + cell.offset;
     const uint8_t* end = at + cell.size;

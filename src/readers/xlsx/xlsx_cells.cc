@@ -68,6 +68,7 @@ class RowReader {
   bool readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows);
 
  private:
+  bool readBatches(std::string& xml, size_t begin, size_t end, const XmlTags& rows);
   bool readRow(const XmlNode& row);
   bool readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn);
   // The cell's text, or for a string cell, the index of its shared string (checked once the
@@ -90,9 +91,20 @@ class RowReader {
   char number_[32];
 };
 
+// The cells' own texts are checked for UTF-8 together, once the piece is read: they are
+// each well-formed when they are, since each starts a character (readCell). A piece that
+// stopped at a fault keeps the cells before it, which the report names its cell by; a text
+// among them that is not UTF-8 comes before the fault, and is the piece's fault.
+bool RowReader::readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows) {
+  const bool read = readBatches(xml, begin, end, rows);
+  const std::string_view text = piece_.grid.text();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  return (isWellFormedUtf8(bytes, bytes + text.size()) || fail(Kind::Damaged)) && read;
+}
+
 // Batches are parsed where they lie, but for the last, which ends where the next piece,
 // read by another thread, starts.
-bool RowReader::readRows(std::string& xml, size_t begin, size_t end, const XmlTags& rows) {
+bool RowReader::readBatches(std::string& xml, size_t begin, size_t end, const XmlTags& rows) {
   XmlPieceParser parser;
   // A cell that is kept has a value, so its XML is at least "<c><v>1</v></c>"; a text is no
   // longer than the XML it comes from. Room reserved once is never outgrown, and what is
@@ -111,9 +123,7 @@ bool RowReader::readRows(std::string& xml, size_t begin, size_t end, const XmlTa
     }
     at = next;
   }
-  const std::string_view text = piece_.grid.text();
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  return isWellFormedUtf8(bytes, bytes + text.size()) || fail(Kind::Damaged);
+  return true;
 }
 
 bool RowReader::readRow(const XmlNode& row) {
@@ -153,6 +163,11 @@ bool RowReader::readCell(const XmlNode& c, uint64_t row, uint64_t& nextColumn) {
   std::string_view text;
   uint64_t shared = kNotShared;
   if (!readValue(c, cell, text, shared)) return false;
+  // A text that starts with a byte continuing a character is no UTF-8; joined to the one
+  // before it, it could complete that one's last character and pass the piece's check.
+  if (!text.empty() && (static_cast<uint8_t>(text.front()) & 0xC0) == 0x80) {
+    return fail(Kind::Damaged, cell);
+  }
   const bool set = shared == kNotShared
                        ? piece_.grid.set(gridRow, gridColumn, text)
                        : piece_.grid.setShared(gridRow, gridColumn, static_cast<uint32_t>(shared));

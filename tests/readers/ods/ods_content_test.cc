@@ -390,6 +390,10 @@ TEST(OdsContent, CellsThatCannotBeTakenFailAtTheirCell) {
        header + row(id + text("&#xD800;")),
        {1, 1},
        messageText(kMsgSheetIllFormed, {argString("UTF-8"), argString("ED A0 80")})},
+      {"a character cut off, completed by the next cell",
+       header + row(id + text("a\xE3") + text("\x81\x82")),
+       {1, 1},
+       messageText(kMsgSheetIllFormed, {argString("UTF-8"), argString("E3")})},
   };
   for (const auto& c : cases) {
     CsvTable table;

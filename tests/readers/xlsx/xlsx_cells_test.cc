@@ -181,6 +181,12 @@ TEST(WorksheetCells, CellsThatCannotBeTakenAreFaultsAtTheirCell) {
       "<row r=\"2\"><c r=\"2\"><v>2</v></c></row>",
       "<row r=\"0\"><c><v>2</v></c></row>",
       "<row r=\"2\"><c r=\"A2\"><v>2</v></row>",
+      // Texts that are no UTF-8: a cut-off character and the bytes that would complete it,
+      // in two cells; and a cell before a fault, which the fault's report would show.
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\xE3</t></is></c>"
+      "<c r=\"B2\" t=\"str\"><v>\x81\x82</v></c></row>",
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a\xE3</t></is></c>"
+      "<c r=\"B2\" t=\"e\"><v>#N/A</v></c></row>",
   };
   for (const char* rows : damaged) {
     for (const std::string& after : {std::string(), emptyRows()}) {
