@@ -94,6 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::writeFileOrDie(sheetPath, std::string_view(reinterpret_cast<const char*>(data), size));
   std::filesystem::create_directory(outDirectory);
 
+  // A ZIP container is read as a spreadsheet, which the spreadsheet targets fuzz.
+  if (size >= 4 && data[0] == 'P' && data[1] == 'K' &&
+      ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6))) {
+    return 0;
+  }
   CsvTable sheet;
   bool bomFound = false;
   const bool parsed = fuzz::parseSheetBytes(sheet, data, size, bomFound);
@@ -101,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Name> identifiers;
   bool accepted = true;
   if (parsed) {
+    // One header cell holding a ';' or a tab is a sheet separated otherwise, which a run
+    // without --separator refuses rather than read as one column.
+    if (sheet.columnCount == 1 && sheet.cell(0, 0).find_first_of(";\t") != std::string_view::npos) {
+      accepted = false;
+    }
     for (int32_t column = 1; column < sheet.columnCount; ++column) {
       const std::string_view name = sheet.cell(0, column);
       if (!name.empty()) {
