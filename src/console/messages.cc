@@ -354,10 +354,23 @@ constexpr NumberedText kLaterMessages[] = {
     {222, {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
            "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
 
+    // The sheet's own '#' columns, length limits, the character list, the pseudo-language
+    // (260 to 299).
+
+    // Exchange files for translators: export and import (300 to 339).
+
+    // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+
+    // Outputs, their directories, locks, signals and replace files (370 to 399).
+
+    // Reading faults, limits and memory, the inspector's run (400 to 429).
+
+    // Speed (430 to 439).
+
     {-1, {nullptr, nullptr}},  // keeps the list valid while a group is empty
 };
 
-constexpr size_t kCatalogSize = 260;
+constexpr size_t kCatalogSize = 440;
 
 constexpr std::array<CatalogText, kCatalogSize> makeCatalog() {
   std::array<CatalogText, kCatalogSize> catalog{};

@@ -165,6 +165,19 @@ enum MessageId : int {
   kMsgUnknownSeparator = 222,
 
   // What a run would write (240 to 259).
+
+  // The sheet's own '#' columns, length limits, the character list, the pseudo-language
+  // (260 to 299).
+
+  // Exchange files for translators: export and import (300 to 339).
+
+  // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+
+  // Outputs, their directories, locks, signals and replace files (370 to 399).
+
+  // Reading faults, limits and memory, the inspector's run (400 to 429).
+
+  // Speed (430 to 439).
 };
 
 // The console text of a message with its arguments, in the chosen language and converted

@@ -139,7 +139,7 @@ TEST(Catalog, UsageTextLineByLine) {
 }
 
 TEST(Catalog, InvalidNumbers) {
-  for (int number : {-1, 159, 259, 260, 1000, INT_MIN, INT_MAX}) {
+  for (int number : {-1, 159, 259, 439, 440, 1000, INT_MIN, INT_MAX}) {
     for (bool japanese : {false, true}) {
       for (int codePage : {0, 932, 65001}) {
         EXPECT_EQ(getMessage(number, kArgs, japanese, codePage), "** INVALID MESSAGE **") << number;
