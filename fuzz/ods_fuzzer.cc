@@ -32,18 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       {"content.xml", parts[0]},
   };
   if (!parts[1].empty()) entries.push_back({"styles.xml", parts[1]});
-  std::string bytes;
-  fuzz::storedZip(entries, bytes);
-  ZipArchive zip;
-  fuzz::check(zip.open(bytes), "the container built around the parts does not open");
-
-  CsvTable table;
-  if (!read(zip, std::string(parts[2]), table) || !parts[2].empty()) return 0;
-  CsvTable again;
-  fuzz::check(read(zip, table.worksheet, again), "the worksheet read does not read by its name",
-              table.worksheet);
-  const std::string difference = fuzz::tableDifference(table, again);
-  fuzz::check(difference.empty() && table.worksheet == again.worksheet,
-              "the worksheet reads to another table by its name", difference);
-  return 0;
+  return fuzz::readTwiceByName(entries, parts[2], read);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "readers/zip/zip_archive.h"
 #include "sheet/csv_table.h"
 
 namespace korvane::fuzz {
@@ -153,6 +154,27 @@ inline void checkSpreadsheetResult(const CsvTable& table, bool read) {
     fuzz::check(!table.cell(note.cell.row, note.cell.column).empty(),
                 "a note at a cell without text", note.reason);
   }
+}
+
+// Reads the container of `entries` with `read(zip, worksheet, table)`, which checks each
+// result: the worksheet named `worksheet`, and when that is the first (an empty name) and
+// it reads, the worksheet read once more by its name, which must give the same table.
+template <typename Read>
+int readTwiceByName(const std::vector<ZipPart>& entries, std::string_view worksheet, Read read) {
+  std::string bytes;
+  storedZip(entries, bytes);
+  ZipArchive zip;
+  check(zip.open(bytes), "the container built around the parts does not open");
+
+  CsvTable table;
+  if (!read(zip, std::string(worksheet), table) || !worksheet.empty()) return 0;
+  CsvTable again;
+  check(read(zip, table.worksheet, again), "the worksheet read does not read by its name",
+        table.worksheet);
+  const std::string difference = tableDifference(table, again);
+  check(difference.empty() && table.worksheet == again.worksheet,
+        "the worksheet reads to another table by its name", difference);
+  return 0;
 }
 
 }  // namespace korvane::fuzz
