@@ -360,6 +360,11 @@ constexpr NumberedText kLaterMessages[] = {
     // Exchange files for translators: export and import (300 to 339).
 
     // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+    // An argument in an option's place that is no option: the option meant, or one joined to
+    // its value.
+    {340, {"did you mean {}?", "{} のことですか?"}},
+    {341, {"{}: an option and its value are two arguments: {} {}",
+           "{}: オプションとその値は別々の引数です: {} {}"}},
 
     // Outputs, their directories, locks, signals and replace files (370 to 399).
 

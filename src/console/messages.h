@@ -172,6 +172,8 @@ enum MessageId : int {
   // Exchange files for translators: export and import (300 to 339).
 
   // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+  kMsgDidYouMean = 340,
+  kMsgOptionJoinedToValue = 341,
 
   // Outputs, their directories, locks, signals and replace files (370 to 399).
 

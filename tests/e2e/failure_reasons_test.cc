@@ -115,8 +115,29 @@ std::vector<Case> cases() {
        "",
        false,
        {"sheet.csv", "-y"},
-       "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n",
-       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"},
+       "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n"
+       "Error: -y is not an option; see --help\n",
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"
+       "Error: -yはオプションではありません．--help を参照してください\n"},
+      {"a typo of an option: its value is counted as a second input file",
+       "",
+       false,
+       {"--ouput", "x", "-o=out"},
+       "Error: Multiple input files are specified.\nError: input files: \"--ouput\" and \"x\"\n"
+       "Error: --ouput is not an option; see --help\nError: did you mean --output?\n",
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"--ouput\" と \"x\"\n"
+       "Error: --ouputはオプションではありません．--help を参照してください\n"
+       "Error: --output のことですか?\n"},
+      {"an option joined to its value",
+       "",
+       false,
+       {"-o=out", "sheet.csv"},
+       "Error: Multiple input files are specified.\n"
+       "Error: input files: \"-o=out\" and \"sheet.csv\"\n"
+       "Error: -o=out: an option and its value are two arguments: -o out\n",
+       "Error: 入力ファイルが複数指定されています．\n"
+       "Error: 入力ファイル: \"-o=out\" と \"sheet.csv\"\n"
+       "Error: -o=out: オプションとその値は別々の引数です: -o out\n"},
       {"a hash seed with text after its number",
        "id,en\r\nA,a\r\n",
        false,
