@@ -144,6 +144,12 @@ expect_outputs("${names}" names_messages/msg_id.inc names_messages/msg_en.inc
 if(EXISTS "${names}/jp/jp_.inc")
   message(FATAL_ERROR "a table was written for the column without a name")
 endif()
+expect_outputs("${names}" semicolons/msg_id.inc semicolons/msg_en.inc semicolons/msg_fr.inc)
+file(READ "${names}/semicolon_outputs.txt" listed)
+set(expected "${names}/semicolons/msg_id.inc;${names}/semicolons/msg_en.inc;${names}/semicolons/msg_fr.inc")
+if(NOT listed STREQUAL expected)
+  message(FATAL_ERROR "OUTPUTS_VARIABLE gave \"${listed}\", not \"${expected}\"")
+endif()
 expect_no_work("of names" "${names}")
 
 # A language added to the sheet: CMake configures again before the build, which knows the
