@@ -256,6 +256,15 @@ TEST(SheetChecks, StrictFailsOnWarningsAndEmptyTextsAndWritesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, shownLines({empty, lonelyBrace("4:3", "B4"), failed}, false));
     EXPECT_EQ(snapshot(box), before);
+    // An empty text of the first language fails it too, wherever it is translated.
+    box.write("sheet.csv", "id,en,ja\r\nA,a,b\r\nB,,b\r\n");
+    const auto emptyFirstRun = box.run(args);
+    EXPECT_EQ(emptyFirstRun.status, 1);
+    EXPECT_EQ(emptyFirstRun.err, shownLines({emptyFirst("3:3", "B3"),
+                                             {"Error: --strict: 1 warnings fail the run",
+                                              "Error: --strict: 警告が 1 件あるため失敗しました"}},
+                                            false));
+    EXPECT_EQ(snapshot(box).count("msg.bin") ? box.read("msg.bin") : "", "earlier msg.bin");
     // A clean sheet passes a strict run.
     box.write("sheet.csv", "id,en,ja\r\nA,a,b\r\n");
     EXPECT_EQ(box.run(args).status, 0);
