@@ -268,9 +268,9 @@ TEST(Separator, AChosenSeparatorGivesTheFilesOfTheCommaSheet) {
     const auto expected = reference.run(args);
     ASSERT_EQ(expected.status, 0) << mode.name << expected.err;
     // The one warning, of the empty English text: its line and column move with the quoting.
-    const std::string emptyFirst = nl(
-        "Warning: sheet.csv: empty text in the first language, which every other language "
-        "falls back to (cell B4, en)\n");
+    const std::string emptyFirst =
+        nl("Warning: sheet.csv: empty text in the first language, which every other language "
+           "falls back to (cell B4, en)\n");
     ASSERT_EQ(withoutLineAndColumn(expected.err), emptyFirst) << mode.name;
     const Snapshot files = snapshot(reference);
     for (const Separator& separator : separators) {
