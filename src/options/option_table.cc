@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "console/shift_jis_console.h"
 #include "console/version.h"
@@ -96,6 +97,13 @@ size_t editDistance(const std::string& a, const std::string& b) {
   return previous[n];
 }
 
+// The program's own options, set once as it reads its command line, before anything runs
+// side by side.
+std::vector<OptionHintName>& keptHintNames() {
+  static std::vector<OptionHintName> names;
+  return names;
+}
+
 const OptionHintName* findHintName(const std::string& name,
                                    const std::vector<OptionHintName>& names) {
   for (const OptionHintName& option : names) {
@@ -141,6 +149,12 @@ void printStrayOptionHint(const std::string& argument, const std::vector<OptionH
   const char* nearest = nearestOptionName(argument, names);
   if (nearest != nullptr) printError(getMessage(kMsgDidYouMean, {argString(nearest)}));
 }
+
+void printStrayOptionHint(const std::string& argument) {
+  printStrayOptionHint(argument, keptHintNames());
+}
+
+void keepOptionHintNames(std::vector<OptionHintName> names) { keptHintNames() = std::move(names); }
 
 std::string programVersionLine(const char* programName) {
   return std::string(programName) + " version " + kToolVersion + " (compiled at " + kBuildDate +

@@ -168,6 +168,10 @@ struct OptionHintName {
 // When `argument` looks like an option but is none ("--ouput", "-o=out"), prints why it is
 // no option, and the option meant when one is close. Prints nothing for any other argument.
 void printStrayOptionHint(const std::string& argument, const std::vector<OptionHintName>& names);
+// The same with the names of the command line the program read last (parseOptions keeps
+// them), for an argument that was taken as the input file and then could not be read.
+void printStrayOptionHint(const std::string& argument);
+void keepOptionHintNames(std::vector<OptionHintName> names);
 // The name among `names` nearest to `argument` when it is close enough to be a typo of it
 // (ASCII case ignored), or none.
 const char* nearestOptionName(const std::string& argument,
@@ -252,6 +256,7 @@ bool parseOptions(const CommandSyntax<Fields>& syntax, const std::vector<std::st
     request.showHelp = true;
     return true;
   }
+  keepOptionHintNames(optionHintNames(syntax));
   std::filesystem::path& input = fields.*syntax.input;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];

@@ -111,6 +111,25 @@ std::vector<Case> cases() {
        "Error: CSVファイルの読み込みに失敗しました: -x\n"
        "Error: -x: ファイルまたはディレクトリがありません\n"
        "Error: -xはオプションではありません．--help を参照してください\n"},
+      {"a lone typo of an option, taken as the sheet",
+       "",
+       false,
+       {"--ouput"},
+       "Error: Failed to read CSV file: --ouput\nError: --ouput: no such file or directory\n"
+       "Error: --ouput is not an option; see --help\nError: did you mean --output?\n",
+       "Error: CSVファイルの読み込みに失敗しました: --ouput\n"
+       "Error: --ouput: ファイルまたはディレクトリがありません\n"
+       "Error: --ouputはオプションではありません．--help を参照してください\n"
+       "Error: --output のことですか?\n"},
+      {"a lone option joined to its value, taken as the sheet",
+       "",
+       false,
+       {"-o=out"},
+       "Error: Failed to read CSV file: -o=out\nError: -o=out: no such file or directory\n"
+       "Error: -o=out: an option and its value are two arguments: -o out\n",
+       "Error: CSVファイルの読み込みに失敗しました: -o=out\n"
+       "Error: -o=out: ファイルまたはディレクトリがありません\n"
+       "Error: -o=out: オプションとその値は別々の引数です: -o out\n"},
       {"two input files",
        "",
        false,
