@@ -228,6 +228,25 @@ TEST(SheetChecks, CommentRowsAreLeftOutOfTheSourceOutput) {
   EXPECT_EQ(box.read("msg_en.inc"), nl("/* HELLO */ \"\\x48\\x69\",\n"));
 }
 
+// With files to replace, the names reach the application only through their copies, which
+// the warning names instead of the include files.
+TEST(SheetChecks, ANameThatIsNoCIdentifierNamesTheCopiesThatListIt) {
+  for (bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "source");
+    Sandbox box;
+    box.write("sheet.csv", "id,en\r\n1UP,a\r\n");
+    box.write("app.h", "$ID_LIST$\n");
+    box.mkdir("out");
+    std::vector<std::string> args = {"-o", "out", "--replace", "app.h", "sheet.csv"};
+    if (!binary) args.insert(args.begin(), "-s");
+    const auto run = box.run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, nl("Warning: sheet.csv:2:1: the identifier 1UP is not a valid C and C++ "
+                          "identifier: the replaced copy of app.h that lists it would not "
+                          "compile (cell A2)\n"));
+  }
+}
+
 // Outputs of an earlier run, which neither a strict run that fails nor a check may touch.
 void writeEarlierOutputs(const Sandbox& box) {
   for (const char* name : {"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "msg_id.inc",
