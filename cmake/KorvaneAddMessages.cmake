@@ -1,10 +1,22 @@
 # korvane_add_messages(TARGET target SHEET file [OUTPUT_DIRECTORY dir] [PREFIX p]
-#                      [METRICS font] [SOURCE] [REPLACE files...] [HASH_SEED n]
-#                      [WORKSHEET name] [OPTIONS options...])
+#                      [METRICS font] [SOURCE] [STRICT] [REPLACE files...] [HASH_SEED n]
+#                      [WORKSHEET name] [SEPARATOR separator] [CHARACTERS file]
+#                      [PSEUDO_LANGUAGE name] [EXPORT_XLIFF dir] [EXPORT_PO dir]
+#                      [OUTPUTS_VARIABLE var] [OPTIONS options...])
 #
 # Converts a message sheet as a step of the application's build: a custom command runs
 # qel-korvane whenever the sheet, the font metrics file or a file to replace changes, the
 # outputs' directory goes onto the target's include path, and the target is built after them.
+#
+# STRICT fails the step on any warning of the sheet's checks (--strict); without it the
+# outputs are written and the warnings shown once, in the step's log (`qel-korvane --check`
+# shows them again). CHARACTERS writes the list of the characters the texts use (an output
+# like the others), PSEUDO_LANGUAGE adds the generated language, and OPTIONS passes any
+# further arguments as they are. EXPORT_XLIFF and EXPORT_PO make the step write the exchange
+# files for translators into that directory instead of the messages: a step of its own, in a
+# call of its own. OUTPUTS_VARIABLE sets `var` in the caller's scope to the files the step
+# writes, as the tool lists them (empty until they can be named; see below), for install()
+# or for copying them beside the application.
 #
 # The tool writes a dependency file naming every file it read, so that Ninja and make learn
 # the inputs from the run itself; they are listed in DEPENDS as well, which makes the very
@@ -115,9 +127,38 @@ function(_korvane_list_outputs tool named_from arguments out_var listed_var)
   set(${listed_var} TRUE PARENT_SCOPE)
 endfunction()
 
+# Appends to `arguments_var` the options of the keywords that pass a value or a flag as it
+# stands; a file or directory is made absolute (relative to the binary directory, as the
+# outputs are).
+macro(_korvane_option_arguments arguments_var)
+  if(ARG_STRICT)
+    list(APPEND ${arguments_var} --strict)
+  endif()
+  if(DEFINED ARG_SEPARATOR)
+    list(APPEND ${arguments_var} --separator "${ARG_SEPARATOR}")
+  endif()
+  if(DEFINED ARG_PSEUDO_LANGUAGE)
+    list(APPEND ${arguments_var} --pseudo-language "${ARG_PSEUDO_LANGUAGE}")
+  endif()
+  foreach(_korvane_keyword CHARACTERS EXPORT_XLIFF EXPORT_PO)
+    if(DEFINED ARG_${_korvane_keyword})
+      get_filename_component(_korvane_path "${ARG_${_korvane_keyword}}" ABSOLUTE
+                             BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+      string(TOLOWER "${_korvane_keyword}" _korvane_option)
+      string(REPLACE "_" "-" _korvane_option "${_korvane_option}")
+      list(APPEND ${arguments_var} "--${_korvane_option}" "${_korvane_path}")
+      # The tool never creates a directory of its outputs.
+      if(_korvane_keyword STREQUAL "CHARACTERS")
+        get_filename_component(_korvane_path "${_korvane_path}" DIRECTORY)
+      endif()
+      file(MAKE_DIRECTORY "${_korvane_path}")
+    endif()
+  endforeach()
+endmacro()
+
 function(korvane_add_messages)
-  cmake_parse_arguments(PARSE_ARGV 0 ARG "SOURCE"
-                        "TARGET;SHEET;OUTPUT_DIRECTORY;PREFIX;METRICS;HASH_SEED;WORKSHEET"
+  cmake_parse_arguments(PARSE_ARGV 0 ARG "SOURCE;STRICT"
+                        "TARGET;SHEET;OUTPUT_DIRECTORY;PREFIX;METRICS;HASH_SEED;WORKSHEET;SEPARATOR;CHARACTERS;PSEUDO_LANGUAGE;EXPORT_XLIFF;EXPORT_PO;OUTPUTS_VARIABLE"
                         "REPLACE;OPTIONS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "korvane_add_messages: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
@@ -158,6 +199,7 @@ function(korvane_add_messages)
   if(DEFINED ARG_WORKSHEET)
     list(APPEND arguments --worksheet "${ARG_WORKSHEET}")
   endif()
+  _korvane_option_arguments(arguments)
   foreach(file IN LISTS ARG_REPLACE)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     list(APPEND inputs "${file}")
@@ -223,6 +265,9 @@ function(korvane_add_messages)
   add_custom_target(${step} DEPENDS "${stamp}")
   add_dependencies(${ARG_TARGET} ${step})
   target_include_directories(${ARG_TARGET} PRIVATE "${directory}")
+  if(ARG_OUTPUTS_VARIABLE)
+    set(${ARG_OUTPUTS_VARIABLE} "${outputs}" PARENT_SCOPE)
+  endif()
 endfunction()
 
 cmake_policy(POP)

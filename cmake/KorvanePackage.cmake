@@ -42,3 +42,40 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/cmake/KorvaneAddMessages.cmake
   ${PROJECT_SOURCE_DIR}/cmake/KorvaneStampDepfile.cmake
   DESTINATION ${KORVANE_PACKAGE_DIR})
+
+# The packages a user downloads (cpack in the build tree): a .tar.gz and a .deb on Linux, a
+# .zip of the Windows build. Each holds what `cmake --install` installs, with the README and
+# the licence; the .deb's licence is its copyright file, where Debian keeps it.
+if(KORVANE_TOP_LEVEL)
+  set(KORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qel-korvane)
+  if(WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  else()
+    install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            DESTINATION ${KORVANE_DOC_DIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${KORVANE_DOC_DIR}
+            RENAME copyright)
+  endif()
+  set(CPACK_PACKAGE_NAME qel-korvane)
+  set(CPACK_PACKAGE_VENDOR "the qel-korvane authors")
+  set(CPACK_PACKAGE_CONTACT "the qel-korvane authors")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "Converts a message sheet into a binary message file or C source include files")
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+  set(CPACK_PACKAGE_INSTALL_DIRECTORY qel-korvane)
+  set(CPACK_STRIP_FILES ON)
+  if(WIN32)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME windows-x86_64)
+  else()
+    set(CPACK_GENERATOR TGZ DEB)
+    # The .deb installs under /usr; the archive unpacks anywhere (bin/, include/, lib/).
+    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/KorvaneCPackOptions.cmake)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+    # The tool links zlib when it reads spreadsheets; the rest is the C++ runtime.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  endif()
+  include(CPack)
+endif()

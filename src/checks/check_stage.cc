@@ -4,8 +4,32 @@
 
 #include "console/messages.h"
 #include "platform/platform.h"
+#include "readers/csv/sheet_locator.h"
 
 namespace korvane {
+
+SheetCheckSettings withOutputNames(SheetCheckSettings settings, const Options& options) {
+  if (!options.replaceFiles.empty()) {
+    // The names reach the application through the files' commands.
+    std::string files;
+    for (const std::filesystem::path& file : options.replaceFiles) {
+      if (!files.empty()) files += ", ";
+      files += pathToUtf8(file);
+    }
+    settings.identifierOutput = messageText(kMsgCheckReplacedCopies, {argString(files)});
+    settings.languageOutput = settings.identifierOutput;
+    return settings;
+  }
+  const std::string base = pathToUtf8(joinPath(options.outputDirectory, options.prefix));
+  if (options.output == OutputKind::Source) {
+    // Language names go into file names there, not into code.
+    settings.identifierOutput = base + "_id.inc";
+  } else {
+    settings.identifierOutput = base + "_id_hash.inc";
+    settings.languageOutput = base + "_lang_hash.inc";
+  }
+  return settings;
+}
 
 bool CheckStage::withinMemory(const std::function<void()>& check) const {
   try {

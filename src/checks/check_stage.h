@@ -17,10 +17,13 @@
 
 namespace korvane {
 
+// `settings` with the outputs of `options` that list the sheet's names as C names.
+SheetCheckSettings withOutputNames(SheetCheckSettings settings, const Options& options);
+
 class CheckStage {
  public:
   CheckStage(const Options& options, const SheetCheckSettings& settings, const CsvTable& sheet)
-      : options_(options), settings_(settings), sheet_(sheet) {}
+      : options_(options), settings_(withOutputNames(settings, options)), sheet_(sheet) {}
 
   // Checks the names. `outputErrors` are the errors the output found in them besides (two
   // identifiers of one hash), printed by `reportOutputErrors` after the checks' own. When the

@@ -426,6 +426,7 @@ Collector findDuplicates(const CsvTable& table, const std::vector<RowHashes>& ha
 }  // namespace
 
 void SheetChecks::checkNames(const CsvTable& table, const SheetCheckSettings& settings) {
+  settings_ = settings;
   columns_ = std::max<int32_t>(table.columnCount, 1);
   const size_t ranges = rangesOf(table);
   // The header's findings, then each range's.
@@ -463,6 +464,9 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
         const std::string_view text = table.cell(row, column);
         if (text.empty()) {
           ++emptyTexts[l];
+          // The first language's text is what every other language shows in its place, so
+          // an empty one leaves the message blank wherever it is not translated.
+          if (l == 0) found.add(FindingKind::EmptyFirstText, row, column);
           if (settings.strict && l > 0) {
             found.add(FindingKind::EmptyText, row, column,
                       static_cast<uint32_t>(statistics[0].column));
@@ -504,8 +508,63 @@ std::string languageOf(const CsvTable& table, int32_t column) {
   return std::string(table.cell(0, column));
 }
 
+// The words for a name that is no C identifier, with the output it would break when the
+// run names one.
+std::string notCReason(int plain, int breaking, std::string_view name, const std::string& output) {
+  if (output.empty()) return messageText(plain, {argString(name)});
+  return messageText(breaking, {argString(name), argString(output)});
+}
+
+// The catalog's name of a kind of finding, for the count of the rest; -1 for none.
+int kindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::IdentifierControl:
+      return kMsgKindIdentifierControl;
+    case FindingKind::LanguageControl:
+      return kMsgKindLanguageControl;
+    case FindingKind::IdentifierCommentEnd:
+      return kMsgKindCommentEnd;
+    case FindingKind::DuplicateIdentifier:
+      return kMsgKindDuplicateIdentifier;
+    case FindingKind::SameTableFile:
+      return kMsgKindSameTableFile;
+    case FindingKind::SameLanguage:
+      return kMsgKindSameLanguage;
+    case FindingKind::IdentifierNotC:
+      return kMsgKindIdentifierNotC;
+    case FindingKind::LanguageNotC:
+      return kMsgKindLanguageNotC;
+    case FindingKind::IdentifierSpace:
+      return kMsgKindIdentifierSpace;
+    case FindingKind::LanguageSpace:
+      return kMsgKindLanguageSpace;
+    case FindingKind::MalformedPlaceholder:
+      return kMsgKindMalformedPlaceholder;
+    case FindingKind::ArgumentsDiffer:
+      return kMsgKindArgumentsDiffer;
+    case FindingKind::EmptyFirstText:
+      return kMsgKindEmptyFirstText;
+    case FindingKind::EmptyText:
+      return kMsgKindEmptyText;
+    default:
+      return -1;
+  }
+}
+
+// The line that counts the findings of one kind in one column beyond those shown.
+std::string moreLikeThis(const std::string& file, uint64_t more, int32_t column, FindingKind kind) {
+  const int name = kindName(kind);
+  if (name < 0) {
+    return getMessage(kMsgCheckMoreLikeThis,
+                      {argString(file), argUInt(more), argString(columnName(column))});
+  }
+  return getMessage(kMsgCheckMoreOfKind,
+                    {argString(file), argUInt(more), argString(columnName(column)),
+                     argString(messageText(name))});
+}
+
 // What a finding says, without its place.
-std::string reason(const Finding& f, const CsvTable& table) {
+std::string reason(const Finding& f, const CsvTable& table, const SheetCheckSettings& settings) {
   const std::string_view name = table.cell(f.row, f.column);
   switch (f.kind) {
     case FindingKind::IdentifierControl:
@@ -530,9 +589,11 @@ std::string reason(const Finding& f, const CsvTable& table) {
                                                  argString(columnName(f.column)), argString(name)});
     }
     case FindingKind::IdentifierNotC:
-      return messageText(kMsgCheckIdentifierNotC, {argString(name)});
+      return notCReason(kMsgCheckIdentifierNotC, kMsgCheckIdentifierBreaks, name,
+                        settings.identifierOutput);
     case FindingKind::LanguageNotC:
-      return messageText(kMsgCheckLanguageNotC, {argString(name)});
+      return notCReason(kMsgCheckLanguageNotC, kMsgCheckLanguageBreaks, name,
+                        settings.languageOutput);
     case FindingKind::IdentifierSpace:
       return messageText(kMsgCheckIdentifierSpace, {argString(name)});
     case FindingKind::LanguageSpace:
@@ -545,9 +606,13 @@ std::string reason(const Finding& f, const CsvTable& table) {
           {argString(shownArguments(name)),
            argString(languageOf(table, static_cast<int32_t>(f.other))),
            argString(shownArguments(table.cell(f.row, static_cast<int32_t>(f.other))))});
+    case FindingKind::EmptyFirstText:
+      return messageText(kMsgCheckEmptyFirstText);
     case FindingKind::EmptyText:
       return messageText(kMsgCheckEmptyText,
                          {argString(languageOf(table, static_cast<int32_t>(f.other)))});
+    default:
+      break;
   }
   return {};
 }
@@ -583,18 +648,17 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
   std::vector<std::pair<bool, std::string>> result;
   for (size_t k = 0; k < shown.size(); ++k) {
     const Finding& finding = shown[k];
-    result.emplace_back(isError(finding.kind), locatedText(file, places[k], table, finding.row,
-                                                           finding.column, reason(finding, table)));
+    result.emplace_back(isError(finding.kind),
+                        locatedText(file, places[k], table, finding.row, finding.column,
+                                    reason(finding, table, settings_)));
   }
   for (const std::vector<uint64_t>* counts : {&nameCounts, &textCounts}) {
     for (size_t k = 0; k < counts->size(); ++k) {
       const uint64_t count = (*counts)[k];
       if (count <= kShownPerColumn) continue;
       const auto column = static_cast<int32_t>(k % static_cast<size_t>(columns_));
-      result.emplace_back(
-          isError(static_cast<FindingKind>(k / static_cast<size_t>(columns_))),
-          getMessage(kMsgCheckMoreLikeThis, {argString(file), argUInt(count - kShownPerColumn),
-                                             argString(columnName(column))}));
+      const auto kind = static_cast<FindingKind>(k / static_cast<size_t>(columns_));
+      result.emplace_back(isError(kind), moreLikeThis(file, count - kShownPerColumn, column, kind));
     }
   }
   return result;
@@ -618,13 +682,19 @@ void printCheckSummary(size_t errors, size_t warnings) {
   printInfo(getMessage(kMsgCheckSummary, {argUInt(errors), argUInt(warnings)}));
 }
 
+std::string translatedShare(uint64_t translated, uint64_t texts) {
+  // In tenths of a percent, rounded half up; a share that rounds up to the whole still
+  // misses a text, so it shows 99.9%.
+  uint64_t tenths = 1000;
+  if (texts != 0 && translated < texts) {
+    tenths = std::min<uint64_t>((translated * 2000 + texts) / (2 * texts), 999);
+  }
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
 void SheetChecks::printStatistics() const {
   for (const LanguageStatistics& language : statistics) {
-    // The share in tenths of a percent, cut rather than rounded, so that 100.0% means that
-    // every text is there.
-    const uint64_t translated = language.texts - language.empty;
-    const uint64_t tenths = language.texts == 0 ? 1000 : translated * 1000 / language.texts;
-    const std::string share = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+    const std::string share = translatedShare(language.texts - language.empty, language.texts);
     printInfo(getMessage(kMsgStatistics, {argString(language.name), argUInt(language.texts),
                                           argUInt(language.empty), argString(share)}));
   }

@@ -24,6 +24,10 @@ struct SheetCheckSettings {
   bool strict = false;
   // Source output: one message table file is written per language.
   bool tableFiles = false;
+  // The outputs that list the identifiers and the language names as C names, which a name
+  // that is no C identifier keeps from compiling (UTF-8); empty when none is named.
+  std::string identifierOutput;
+  std::string languageOutput;
 };
 
 // What a finding says; the errors come first.
@@ -41,7 +45,8 @@ enum class FindingKind : uint8_t {
   LanguageSpace,
   MalformedPlaceholder,
   ArgumentsDiffer,
-  EmptyText,  // strict runs only
+  EmptyFirstText,  // the first language's, which every other language falls back to
+  EmptyText,       // strict runs only
 };
 constexpr int kFindingKinds = static_cast<int>(FindingKind::EmptyText) + 1;
 
@@ -109,10 +114,16 @@ class SheetChecks {
   size_t nameWarnings_ = 0;
   size_t textWarnings_ = 0;
   int32_t columns_ = 1;
+  // What the names were checked for, which the lines say.
+  SheetCheckSettings settings_;
 };
 
 // The end of a run's checks, in one line: how many errors and warnings were found.
 void printCheckSummary(size_t errors, size_t warnings);
+
+// The share of `translated` texts in `texts`, rounded to one decimal ("96.7%"); "100.0%"
+// only when every text is there.
+std::string translatedShare(uint64_t translated, uint64_t texts);
 
 // Whether `name` is an identifier in both C and C++: [A-Za-z_][A-Za-z0-9_]*, no keyword.
 bool isPortableIdentifier(std::string_view name);

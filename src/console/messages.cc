@@ -360,6 +360,37 @@ constexpr NumberedText kLaterMessages[] = {
     // Exchange files for translators: export and import (300 to 339).
 
     // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+    // An argument in an option's place that is no option: the option meant, or one joined to
+    // its value.
+    {340, {"did you mean {}?", "{} のことですか?"}},
+    {341, {"{}: an option and its value are two arguments: {} {}",
+           "{}: オプションとその値は別々の引数です: {} {}"}},
+    // The sheet's checks: an empty fallback text, the output a name keeps from compiling,
+    // and the kind of finding that the count of the rest counts.
+    {342, {"empty text in the first language, which every other language falls back to",
+           "最初の言語のテキストが空です．ほかの言語の空のテキストはこのテキストで代用されます"}},
+    {343, {"the identifier {} is not a valid C and C++ identifier: {} would not compile",
+           "識別子 {} はCとC++の識別子として正しくありません．{} はコンパイルできません"}},
+    {344, {"the language name {} is not a valid C and C++ identifier: {} would not compile",
+           "言語名 {} はCとC++の識別子として正しくありません．{} はコンパイルできません"}},
+    {345, {"the replaced copy of {} that lists it", "それを出力する {} の置換後のコピー"}},
+    {346, {"{}: {} more like this in column {}: {}",
+           "{0}: 列 {2} に同様のもの ({3}) があと {1} 件あります"}},
+    {347, {"identifiers with a control character", "制御文字のある識別子"}},
+    {348, {"language names with a control character", "制御文字のある言語名"}},
+    {349, {"identifiers holding \"*/\"", "\"*/\" のある識別子"}},
+    {350, {"identifiers of an earlier row", "前の行と同じ識別子"}},
+    {351, {"languages of one message table file name", "同じメッセージテーブルのファイル名になる言語"}},
+    {352, {"language names of an earlier column", "前の列と同じ言語名"}},
+    {353, {"identifiers that are no C and C++ identifiers", "CとC++の識別子として正しくない識別子"}},
+    {354, {"language names that are no C and C++ identifiers",
+           "CとC++の識別子として正しくない言語名"}},
+    {355, {"identifiers with white space at an end", "前後に空白のある識別子"}},
+    {356, {"language names with white space at an end", "前後に空白のある言語名"}},
+    {357, {"braces that begin no placeholder", "プレースホルダになっていない括弧"}},
+    {358, {"placeholders unlike the first language's", "最初の言語と異なるプレースホルダ"}},
+    {359, {"empty texts in the first language", "最初の言語の空のテキスト"}},
+    {360, {"empty texts", "空のテキスト"}},
 
     // Outputs, their directories, locks, signals and replace files (370 to 399).
 

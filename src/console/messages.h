@@ -172,6 +172,27 @@ enum MessageId : int {
   // Exchange files for translators: export and import (300 to 339).
 
   // A team's daily workflow: options, build steps, checks' small things (340 to 369).
+  kMsgDidYouMean = 340,
+  kMsgOptionJoinedToValue = 341,
+  kMsgCheckEmptyFirstText = 342,
+  kMsgCheckIdentifierBreaks = 343,
+  kMsgCheckLanguageBreaks = 344,
+  kMsgCheckReplacedCopies = 345,
+  kMsgCheckMoreOfKind = 346,
+  kMsgKindIdentifierControl = 347,
+  kMsgKindLanguageControl = 348,
+  kMsgKindCommentEnd = 349,
+  kMsgKindDuplicateIdentifier = 350,
+  kMsgKindSameTableFile = 351,
+  kMsgKindSameLanguage = 352,
+  kMsgKindIdentifierNotC = 353,
+  kMsgKindLanguageNotC = 354,
+  kMsgKindIdentifierSpace = 355,
+  kMsgKindLanguageSpace = 356,
+  kMsgKindMalformedPlaceholder = 357,
+  kMsgKindArgumentsDiffer = 358,
+  kMsgKindEmptyFirstText = 359,
+  kMsgKindEmptyText = 360,
 
   // Outputs, their directories, locks, signals and replace files (370 to 399).
 

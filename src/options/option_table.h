@@ -7,7 +7,9 @@
 //
 // - An option and its value are two arguments; the value is the next argument whatever it
 //   looks like ("-o -s" names the directory "-s"). Names match the whole argument exactly.
-// - Any argument that is no option is the input file; a second one is an error.
+// - Any argument that is no option is the input file; a second one is an error. When either
+//   of the two begins with "-", it was most likely meant as an option: the error says so,
+//   with the nearest option's name, or that an option and its value are two arguments.
 // - "-v" and "--help" end the walk at once: what follows them is never read, so a later
 //   mistake cannot hide the version or the help. No arguments at all ask for the help.
 // - The first error is printed and ends the walk; the fields set before it keep their values.
@@ -158,6 +160,23 @@ bool reportSecondInput(bool namesBoth, const std::filesystem::path& first,
                        const std::string& second);
 bool reportNoInput();
 
+// An option's names as the hints compare them, and whether it takes a value.
+struct OptionHintName {
+  const char* name;
+  bool takesValue;
+};
+// When `argument` looks like an option but is none ("--ouput", "-o=out"), prints why it is
+// no option, and the option meant when one is close. Prints nothing for any other argument.
+void printStrayOptionHint(const std::string& argument, const std::vector<OptionHintName>& names);
+// The same with the names of the command line the program read last (parseOptions keeps
+// them), for an argument that was taken as the input file and then could not be read.
+void printStrayOptionHint(const std::string& argument);
+void keepOptionHintNames(std::vector<OptionHintName> names);
+// The name among `names` nearest to `argument` when it is close enough to be a typo of it
+// (ASCII case ignored), or none.
+const char* nearestOptionName(const std::string& argument,
+                              const std::vector<OptionHintName>& names);
+
 // "NAME version X (compiled at DATE TIME)" and a line feed.
 std::string programVersionLine(const char* programName);
 // Prints the version line and, for help, the help text, both to standard output.
@@ -202,6 +221,31 @@ bool takesValue(const OptionEntry<Fields>& option) {
          option.kind == OptionKind::Value;
 }
 
+// Every name the help shows (aliases are left out of the hints), with whether it takes a value.
+template <typename Fields>
+std::vector<OptionHintName> optionHintNames(const CommandSyntax<Fields>& syntax) {
+  std::vector<OptionHintName> names;
+  for (size_t i = 0; i < syntax.optionCount; ++i) {
+    const OptionEntry<Fields>& option = syntax.options[i];
+    for (const char* name : {option.names.shortName, option.names.longName}) {
+      if (name != nullptr) names.push_back({name, takesValue(option)});
+    }
+  }
+  return names;
+}
+
+// Message 17 for a second input file, then why either input may have been meant as an
+// option.
+template <typename Fields>
+bool reportSecondInput(const CommandSyntax<Fields>& syntax, const std::filesystem::path& first,
+                       const std::string& second) {
+  reportSecondInput(syntax.namesBothInputs, first, second);
+  const std::vector<OptionHintName> names = optionHintNames(syntax);
+  printStrayOptionHint(pathToUtf8(first), names);
+  printStrayOptionHint(second, names);
+  return false;
+}
+
 // Fills `fields` and `request` from the UTF-8 arguments (the program's path excluded) by the
 // rules above. On the first error prints it and returns false. On true either a request is
 // set or the input file is not empty.
@@ -212,12 +256,13 @@ bool parseOptions(const CommandSyntax<Fields>& syntax, const std::vector<std::st
     request.showHelp = true;
     return true;
   }
+  keepOptionHintNames(optionHintNames(syntax));
   std::filesystem::path& input = fields.*syntax.input;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const OptionEntry<Fields>* option = findOption(syntax, argument);
     if (option == nullptr) {
-      if (!input.empty()) return reportSecondInput(syntax.namesBothInputs, input, argument);
+      if (!input.empty()) return reportSecondInput(syntax, input, argument);
       input = pathFromUtf8(argument);
     } else if (option->kind == OptionKind::Version || option->kind == OptionKind::Help) {
       (option->kind == OptionKind::Version ? request.showVersion : request.showHelp) = true;

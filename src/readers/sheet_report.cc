@@ -9,6 +9,7 @@
 
 #include "console/file_errors.h"
 #include "console/messages.h"
+#include "options/option_table.h"
 #include "platform/platform.h"
 #include "readers/csv/sheet_locator.h"
 
@@ -167,8 +168,7 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
     case LoadFailure::Open:
       printFileError(path, status.errorCode);
       // An argument that looks like an option but is none was taken as the sheet.
-      if (file.size() > 1 && file[0] == '-')
-        printError(getMessage(kMsgNotAnOption, {argString(file)}));
+      printStrayOptionHint(file);
       break;
     case LoadFailure::Read:
       printFileError(path, status.errorCode);

@@ -70,7 +70,7 @@ TEST(SheetChecks, CountsEveryFindingKeepsAFew) {
   reader.size = text.size();
   ASSERT_TRUE(table.parse(reader));
   SheetChecks checks;
-  checks.run(table, {false, false, false});
+  checks.run(table, SheetCheckSettings{});
   EXPECT_EQ(checks.errorCount(), 0u);
   EXPECT_EQ(checks.warningCount(), 200u);  // a name and a translation per row
   EXPECT_EQ(checks.nameFindings.size(), SheetChecks::kShownPerColumn);
@@ -96,7 +96,12 @@ TEST(SheetChecks, DuplicatesOfALargeSheet) {
   reader.size = text.size();
   ASSERT_TRUE(table.parse(reader));
   SheetChecks checks;
-  checks.run(table, {true, false, true});
+  checks.run(table, [] {
+    SheetCheckSettings s;
+    s.sourceOutput = true;
+    s.tableFiles = true;
+    return s;
+  }());
   EXPECT_EQ(checks.errorCount(), 50u);
   ASSERT_EQ(checks.nameFindings.size(), SheetChecks::kShownPerColumn);
   for (size_t k = 0; k < checks.nameFindings.size(); ++k) {
@@ -104,6 +109,29 @@ TEST(SheetChecks, DuplicatesOfALargeSheet) {
     EXPECT_EQ(f.kind, FindingKind::DuplicateIdentifier);
     EXPECT_EQ(f.row, 50001 + 1000 * static_cast<int32_t>(k));  // record 0 is the header
     EXPECT_EQ(f.other, 1 + (50 + k) % 10);
+  }
+}
+
+}  // namespace
+}  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// Rounded to a tenth, half up; the whole only when nothing is missing.
+TEST(TranslatedShare, RoundsToATenthAndIsWholeOnlyWhenComplete) {
+  const struct {
+    uint64_t translated;
+    uint64_t texts;
+    const char* share;
+  } cases[] = {
+      {29, 30, "96.7%"}, {2, 3, "66.7%"},    {1, 3, "33.3%"},       {0, 3, "0.0%"},
+      {3, 3, "100.0%"},  {0, 0, "100.0%"},   {1999, 2000, "99.9%"}, {9999, 10000, "99.9%"},
+      {1, 2000, "0.1%"}, {1, 20000, "0.0%"}, {1, 8, "12.5%"},       {5, 16, "31.3%"},
+      {15, 16, "93.8%"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(translatedShare(c.translated, c.texts), c.share) << c.translated << " of " << c.texts;
   }
 }
 

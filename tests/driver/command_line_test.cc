@@ -91,6 +91,12 @@ std::string inputFiles(const std::string& first, const std::string& second) {
   return "Error: input files: \"" + first + "\" and \"" + second + "\"\n";
 }
 const std::string kNoInput = "Error: Input file is not specified.\n";
+std::string notAnOption(const std::string& argument) {
+  return "Error: " + argument + " is not an option; see --help\n";
+}
+std::string didYouMean(const std::string& option) {
+  return "Error: did you mean " + option + "?\n";
+}
 const std::string kBadSeed = "Error: Invalid hash seed value specified: ";
 
 TEST_F(ParseCommandLineTest, Options) {
@@ -165,11 +171,101 @@ TEST_F(ParseCommandLineTest, Errors) {
       {{"--hash-seed", "bad", "-v"}, false, "", kBadSeed + "bad\n"},
       {{"a.csv", "b.csv", "-v"}, false, "", kMultiple + inputFiles("a.csv", "b.csv")},
       {{"in.csv", ""}, false, "", kMultiple + inputFiles("in.csv", "")},
-      {{"in.csv", "-x"}, false, "", kMultiple + inputFiles("in.csv", "-x")},
+      {{"in.csv", "-x"}, false, "", kMultiple + inputFiles("in.csv", "-x") + notAnOption("-x")},
       {{"-s"}, false, "", kNoInput},
       {{""}, false, "", kNoInput},
       {{"-o", "dir", "--replace", "r.h"}, false, "", kNoInput},
   });
+}
+
+// An argument in an option's place that begins with "-" and would be a second input file:
+// message 17, then what it most likely meant. A value is never looked at this way.
+TEST_F(ParseCommandLineTest, TyposOfOptions) {
+  const std::string joined = "Error: -o=out: an option and its value are two arguments: -o out\n";
+  expectAll({
+      {{"--ouput", "x", "ok.csv"},
+       false,
+       "",
+       kMultiple + inputFiles("--ouput", "x") + notAnOption("--ouput") + didYouMean("--output")},
+      {{"ok.csv", "--ouput", "x"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--ouput") + notAnOption("--ouput") +
+           didYouMean("--output")},
+      // Swapped letters, a letter too many, the wrong case.
+      {{"ok.csv", "--sourec"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--sourec") + notAnOption("--sourec") +
+           didYouMean("--source")},
+      {{"ok.csv", "--quiett"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--quiett") + notAnOption("--quiett") +
+           didYouMean("--quiet")},
+      {{"ok.csv", "--HELP"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--HELP") + notAnOption("--HELP") + didYouMean("--help")},
+      {{"ok.csv", "--hashseed", "1"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--hashseed") + notAnOption("--hashseed") +
+           didYouMean("--hash-seed")},
+      // Nothing near: the hint alone; a short name is too short to guess from.
+      {{"ok.csv", "--frobnicate"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--frobnicate") + notAnOption("--frobnicate")},
+      {{"-x", "ok.csv"}, false, "", kMultiple + inputFiles("-x", "ok.csv") + notAnOption("-x")},
+      // An option joined to its value, before or after the sheet.
+      {{"-o=out", "ok.csv"}, false, "", kMultiple + inputFiles("-o=out", "ok.csv") + joined},
+      {{"ok.csv", "-o=out"}, false, "", kMultiple + inputFiles("ok.csv", "-o=out") + joined},
+      {{"ok.csv", "--output=a=b"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "--output=a=b") +
+           "Error: --output=a=b: an option and its value are two arguments: --output a=b\n"},
+      // An option without a value joined to one is no option either.
+      {{"ok.csv", "-s=1"},
+       false,
+       "",
+       kMultiple + inputFiles("ok.csv", "-s=1") + notAnOption("-s=1")},
+      // Both inputs look like options: each is named.
+      {{"--ouput", "--sorce"},
+       false,
+       "",
+       kMultiple + inputFiles("--ouput", "--sorce") + notAnOption("--ouput") +
+           didYouMean("--output") + notAnOption("--sorce") + didYouMean("--source")},
+      // Neither does: the names alone. "-" is a name too.
+      {{"a.csv", "-"}, false, "", kMultiple + inputFiles("a.csv", "-")},
+      // A value stays a value, whatever it looks like; a lone typo is the sheet, whose
+      // reading says the rest.
+      {{"--hash-seed", "-1", "ok.csv"}, true, "in=ok.csv seed=FFFFFFFF", ""},
+      {{"-o", "--ouput", "ok.csv"}, true, "in=ok.csv out=--ouput", ""},
+      {{"--ouput"}, true, "in=--ouput", ""},
+  });
+}
+
+TEST(OptionHints, NearestNameIsCloseEnoughToBeATypo) {
+  const std::vector<OptionHintName> names = {
+      {"-o", true}, {"--output", true}, {"-s", false}, {"--source", false}, {"--strict", false}};
+  struct Case {
+    const char* argument;
+    const char* nearest;  // or none
+  };
+  const Case cases[] = {
+      {"--output", "--output"}, {"--outpt", "--output"},
+      {"--otuput", "--output"}, {"--OUTPUT", "--output"},
+      {"--ouptut", "--output"}, {"--sourc", "--source"},
+      {"--stirct", "--strict"}, {"--cheese", nullptr},
+      {"-x", nullptr},          {"-O", "-o"},
+      {"--o", nullptr},         {"---output", "--output"},
+  };
+  for (const Case& c : cases) {
+    const char* nearest = nearestOptionName(c.argument, names);
+    EXPECT_STREQ(nearest, c.nearest) << c.argument;
+  }
 }
 
 TEST_F(ParseCommandLineTest, Separators) {

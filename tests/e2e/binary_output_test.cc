@@ -146,7 +146,7 @@ TEST(BinaryOutput, CommentRowsEmptyIdentifiersAndNamelessColumns) {
   EXPECT_EQ(run.status, 0);
   // "#x" is a language, but no name the application's code can use.
   EXPECT_EQ(run.err, nl("Warning: messages.csv:1:8: the language name #x is not a valid C and C++ "
-                        "identifier (cell D1)\n"));
+                        "identifier: ./msg_lang_hash.inc would not compile (cell D1)\n"));
   const uint32_t hashX = 0xE2F1C80D;  // "#x" with the default seed
   EXPECT_EQ(box.read("msg.bin"), defaultImage({0xCD8AF8FD, hashX}, {0x5B4B101E, 0xBB24BA78},
                                               {0, 0, 2, 4}, std::string("H\0T\0X\0", 6)));
@@ -236,7 +236,7 @@ TEST(BinaryOutput, EverySheetEncodingGivesTheSameFiles) {
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.err,
               nl("Warning: messages.csv:5:1: the identifier \xC3\xA9t\xC3\xA9 is not a valid C "
-                 "and C++ identifier (cell A4)\n"))
+                 "and C++ identifier: ./msg_id_hash.inc would not compile (cell A4)\n"))
         << c.what;
     EXPECT_EQ(box.read("msg.bin"), binary) << c.what;
     EXPECT_EQ(box.read("msg_id_hash.inc"), reference.read("msg_id_hash.inc")) << c.what;

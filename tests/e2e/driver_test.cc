@@ -55,13 +55,24 @@ std::string shown(const Console& console, const Message& message,
   return showsShiftJis(console) ? toShiftJis(text) : text;
 }
 
-// The lines of a second input file: message 17, then the two files it was given.
+// The line of an input that looks like an option but is none.
+std::string notAnOption(const Console& console, const std::string& argument) {
+  if (argument.size() < 2 || argument[0] != '-') return "";
+  const std::string text = console.japanese
+                               ? argument + "はオプションではありません．--help を参照してください"
+                               : argument + " is not an option; see --help";
+  return "Error: " + (showsShiftJis(console) ? toShiftJis(text) : text) + nl("\n");
+}
+
+// The lines of a second input file: message 17, the two files it was given, and for each
+// that looks like an option, that it is none.
 std::string twoInputs(const Console& console, const std::string& first, const std::string& second) {
   const std::string names = console.japanese
                                 ? "入力ファイル: \"" + first + "\" と \"" + second + "\""
                                 : "input files: \"" + first + "\" and \"" + second + "\"";
-  return "Error: " + shown(console, kTwoInputs) + nl("\n") + "Error: " +
-         (showsShiftJis(console) ? toShiftJis(names) : names) + nl("\n");
+  return "Error: " + shown(console, kTwoInputs) + nl("\n") +
+         "Error: " + (showsShiftJis(console) ? toShiftJis(names) : names) + nl("\n") +
+         notAnOption(console, first) + notAnOption(console, second);
 }
 
 // The usage text and the line feed printInfo ends it with, as this console shows it.

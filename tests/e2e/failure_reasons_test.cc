@@ -111,12 +111,52 @@ std::vector<Case> cases() {
        "Error: CSVファイルの読み込みに失敗しました: -x\n"
        "Error: -x: ファイルまたはディレクトリがありません\n"
        "Error: -xはオプションではありません．--help を参照してください\n"},
+      {"a lone typo of an option, taken as the sheet",
+       "",
+       false,
+       {"--ouput"},
+       "Error: Failed to read CSV file: --ouput\nError: --ouput: no such file or directory\n"
+       "Error: --ouput is not an option; see --help\nError: did you mean --output?\n",
+       "Error: CSVファイルの読み込みに失敗しました: --ouput\n"
+       "Error: --ouput: ファイルまたはディレクトリがありません\n"
+       "Error: --ouputはオプションではありません．--help を参照してください\n"
+       "Error: --output のことですか?\n"},
+      {"a lone option joined to its value, taken as the sheet",
+       "",
+       false,
+       {"-o=out"},
+       "Error: Failed to read CSV file: -o=out\nError: -o=out: no such file or directory\n"
+       "Error: -o=out: an option and its value are two arguments: -o out\n",
+       "Error: CSVファイルの読み込みに失敗しました: -o=out\n"
+       "Error: -o=out: ファイルまたはディレクトリがありません\n"
+       "Error: -o=out: オプションとその値は別々の引数です: -o out\n"},
       {"two input files",
        "",
        false,
        {"sheet.csv", "-y"},
-       "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n",
-       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"},
+       "Error: Multiple input files are specified.\nError: input files: \"sheet.csv\" and \"-y\"\n"
+       "Error: -y is not an option; see --help\n",
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"sheet.csv\" と \"-y\"\n"
+       "Error: -yはオプションではありません．--help を参照してください\n"},
+      {"a typo of an option: its value is counted as a second input file",
+       "",
+       false,
+       {"--ouput", "x", "-o=out"},
+       "Error: Multiple input files are specified.\nError: input files: \"--ouput\" and \"x\"\n"
+       "Error: --ouput is not an option; see --help\nError: did you mean --output?\n",
+       "Error: 入力ファイルが複数指定されています．\nError: 入力ファイル: \"--ouput\" と \"x\"\n"
+       "Error: --ouputはオプションではありません．--help を参照してください\n"
+       "Error: --output のことですか?\n"},
+      {"an option joined to its value",
+       "",
+       false,
+       {"-o=out", "sheet.csv"},
+       "Error: Multiple input files are specified.\n"
+       "Error: input files: \"-o=out\" and \"sheet.csv\"\n"
+       "Error: -o=out: an option and its value are two arguments: -o out\n",
+       "Error: 入力ファイルが複数指定されています．\n"
+       "Error: 入力ファイル: \"-o=out\" と \"sheet.csv\"\n"
+       "Error: -o=out: オプションとその値は別々の引数です: -o out\n"},
       {"a hash seed with text after its number",
        "id,en\r\nA,a\r\n",
        false,

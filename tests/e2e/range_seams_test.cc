@@ -177,14 +177,16 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-// The statistics lines, the share cut to tenths of a percent.
+// The statistics lines, the share rounded to tenths of a percent (half up), never 100.0%
+// while a text is missing.
 std::string statistics(const Sheet& sheet) {
   std::string lines;
   for (size_t l = 0; l < sheet.languages.size(); ++l) {
     uint64_t empty = 0;
     for (const std::vector<std::string>& texts : sheet.texts) empty += texts[l].empty() ? 1 : 0;
     const uint64_t count = sheet.texts.size();
-    const uint64_t tenths = (count - empty) * 1000 / count;
+    uint64_t tenths = ((count - empty) * 2000 + count) / (2 * count);
+    if (empty > 0 && tenths == 1000) tenths = 999;
     lines += sheet.languages[l] + ": " + std::to_string(count) + " texts, " +
              std::to_string(empty) + " empty, " + std::to_string(tenths / 10) + "." +
              std::to_string(tenths % 10) + "% translated\n";
@@ -192,20 +194,41 @@ std::string statistics(const Sheet& sheet) {
   return lines;
 }
 
-// The checks' warnings: the first three identifiers that are no C name, then a count of
-// the rest.
-std::string warnings(const Sheet& sheet) {
-  std::string lines;
-  size_t found = 0;
+// The checks' warnings in row order: the first three identifiers that are no C name (which
+// keep `output` from compiling) and the first three empty texts of the first language, then
+// a count of the rest of each.
+std::string warnings(const Sheet& sheet, const std::string& output) {
+  std::vector<std::pair<int32_t, std::string>> shown;
+  size_t names = 0;
+  size_t empty = 0;
   for (size_t i = 0; i < sheet.identifiers.size(); ++i) {
-    if (sheet.identifiers[i][0] != '1' || ++found > 3) continue;
     const std::string line = std::to_string(sheet.rows[i] + 1);
-    lines += "Warning: messages.csv:" + line + ":1: the identifier " + sheet.identifiers[i] +
-             " is not a valid C and C++ identifier (cell A" + line + ")\n";
+    if (sheet.identifiers[i][0] == '1' && ++names <= 3) {
+      shown.emplace_back(sheet.rows[i], "Warning: messages.csv:" + line + ":1: the identifier " +
+                                            sheet.identifiers[i] +
+                                            " is not a valid C and C++ identifier: " + output +
+                                            " would not compile (cell A" + line + ")\n");
+    }
+    if (sheet.texts[i][0].empty() && ++empty <= 3) {
+      shown.emplace_back(sheet.rows[i],
+                         "Warning: messages.csv:" + line + ":" +
+                             std::to_string(sheet.identifiers[i].size() + 2) +
+                             ": empty text in the first language, which every other language "
+                             "falls back to (cell B" +
+                             line + ", l0)\n");
+    }
   }
-  if (found > 3) {
-    lines +=
-        "Warning: messages.csv: " + std::to_string(found - 3) + " more like this in column A\n";
+  std::stable_sort(shown.begin(), shown.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string lines;
+  for (const auto& entry : shown) lines += entry.second;
+  if (names > 3) {
+    lines += "Warning: messages.csv: " + std::to_string(names - 3) +
+             " more like this in column A: identifiers that are no C and C++ identifiers\n";
+  }
+  if (empty > 3) {
+    lines += "Warning: messages.csv: " + std::to_string(empty - 3) +
+             " more like this in column B: empty texts in the first language\n";
   }
   return lines;
 }
@@ -287,7 +310,7 @@ void expectBinaryOutputs(const Sheet& sheet, bool indexed) {
                         "Output message identifier list: ./msg_id_hash.inc\n"
                         "Output language name list: ./msg_lang_hash.inc\n" +
                         statistics(sheet) + "Succeeded.\n"));
-  EXPECT_TRUE(same("stderr", nl(warnings(sheet)), run.err));
+  EXPECT_TRUE(same("stderr", nl(warnings(sheet, "./msg_id_hash.inc")), run.err));
 
   const std::vector<size_t> order = hashOrder(sheet);
   for (size_t k = 1; k < order.size(); ++k) {
@@ -319,7 +342,7 @@ void expectSourceOutputs(const Sheet& sheet) {
     files.insert("msg_" + language + ".inc");
   }
   EXPECT_TRUE(same("stdout", nl(out + statistics(sheet) + "Succeeded.\n"), run.out));
-  EXPECT_TRUE(same("stderr", nl(warnings(sheet)), run.err));
+  EXPECT_TRUE(same("stderr", nl(warnings(sheet, "./msg_id.inc")), run.err));
   const std::vector<std::string> written = box.files();
   EXPECT_EQ(std::set<std::string>(written.begin(), written.end()), files);
 

@@ -1,5 +1,5 @@
-// The README's example of an application, taken from the README itself, built with the
-// project's compiler against include/ alone and run on a converted sheet.
+// The reference's example of an application (docs/reader.md), taken from the file itself, built
+// with the project's compiler against include/ alone and run on a converted sheet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +14,7 @@ namespace {
 
 // The first C++ block after the section's heading.
 std::string readmeProgram() {
-  const std::string readme = fileBytes(KORVANE_SOURCE_DIR "/README.md");
+  const std::string readme = fileBytes(KORVANE_SOURCE_DIR "/docs/reader.md");
   const size_t section = readme.find("\n## Using the messages in your application\n");
   if (section == std::string::npos) return "";
   const std::string fence = "\n```cpp\n";

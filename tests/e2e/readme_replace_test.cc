@@ -1,5 +1,5 @@
-// The README's examples of replace commands, taken from the README itself: each command it
-// shows is run on the file it shows, and the copy must be the one it shows after it.
+// The reference's examples of replace commands (docs/replace.md), taken from the file itself: each
+// command it shows is run on the file it shows, and the copy must be the one it shows after it.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,7 +38,8 @@ std::string section(const std::string& readme, const std::string& heading) {
 }
 
 TEST(ReadmeReplace, EveryExampleGivesTheCopyShown) {
-  const std::string text = section(fileBytes(KORVANE_SOURCE_DIR "/README.md"), "Replace commands");
+  const std::string text =
+      section(fileBytes(KORVANE_SOURCE_DIR "/docs/replace.md"), "Replace commands");
   // The sheet, then "`qel-korvane ...` turns `FILE`", its block, "into `COPY`", its block.
   static const std::regex kSheet("this sheet, `sheet.csv`[^\n]*\n\n((?:    [^\n]*\n)+)");
   static const std::regex kExample(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -156,16 +157,16 @@ TEST(Separator, ASheetWithoutASignStaysWhatItReads) {
        "id\r\nA;B\r\n",
        {},
        noLanguage +
-           "Warning: messages.csv:2:1: the identifier A;B is not a valid C and C++ identifier "
-           "(cell A2)\n",
+           "Warning: messages.csv:2:1: the identifier A;B is not a valid C and C++ identifier: "
+           "./msg_id.inc would not compile (cell A2)\n",
        "A;B,\n"},
       {"commas chosen",
        "id;en;ja\r\nA;a;b\r\n",
        {"--separator", "comma"},
        noLanguage +
            "Warning: messages.csv:1:1: fields are separated by commas; this header holds \";\"\n"
-           "Warning: messages.csv:2:1: the identifier A;a;b is not a valid C and C++ identifier "
-           "(cell A2)\n",
+           "Warning: messages.csv:2:1: the identifier A;a;b is not a valid C and C++ identifier: "
+           "./msg_id.inc would not compile (cell A2)\n",
        "A;a;b,\n"},
   };
   for (const Case& c : cases) {
@@ -191,6 +192,11 @@ const std::vector<std::vector<std::string>> kCells = {
     {"EMPTY", "", ""},
     {"SHORT", "only en"},
 };
+
+// Console lines with the line and column after "sheet.csv:" left out.
+std::string withoutLineAndColumn(const std::string& text) {
+  return std::regex_replace(text, std::regex("sheet\\.csv:[0-9]+:[0-9]+:"), "sheet.csv:");
+}
 
 // The cells as a sheet separated by `separator`, records ended by `lineEnd`: a cell is
 // quoted where it must be (it holds the separator, a quote or a line break), or every cell
@@ -261,7 +267,11 @@ TEST(Separator, AChosenSeparatorGivesTheFilesOfTheCommaSheet) {
     args.push_back("sheet.csv");
     const auto expected = reference.run(args);
     ASSERT_EQ(expected.status, 0) << mode.name << expected.err;
-    ASSERT_EQ(expected.err, "") << mode.name;
+    // The one warning, of the empty English text: its line and column move with the quoting.
+    const std::string emptyFirst =
+        nl("Warning: sheet.csv: empty text in the first language, which every other language "
+           "falls back to (cell B4, en)\n");
+    ASSERT_EQ(withoutLineAndColumn(expected.err), emptyFirst) << mode.name;
     const Snapshot files = snapshot(reference);
     for (const Separator& separator : separators) {
       for (const Form& form : forms) {
@@ -282,7 +292,7 @@ TEST(Separator, AChosenSeparatorGivesTheFilesOfTheCommaSheet) {
           const auto result = box.run(run);
           EXPECT_EQ(result.status, 0);
           EXPECT_EQ(result.out, expected.out);
-          EXPECT_EQ(result.err, "");
+          EXPECT_EQ(withoutLineAndColumn(result.err), emptyFirst);
           Snapshot got = snapshot(box);
           got["sheet.csv"] = files.at("sheet.csv");
           EXPECT_EQ(got, files);

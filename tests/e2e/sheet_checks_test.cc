@@ -49,9 +49,6 @@ const Line kCommentEnd = {
     "message table line (cell A2)",
     "Error: sheet.csv:2:1: 識別子に \"*/\" があり，メッセージテーブルの行のコメントを終わらせて"
     "しまいます (セル A2)"};
-const Line kCommentEndNotC = {
-    "Warning: sheet.csv:2:1: the identifier A*/B is not a valid C and C++ identifier (cell A2)",
-    "Warning: sheet.csv:2:1: 識別子 A*/B はCとC++の識別子として正しくありません (セル A2)"};
 const Line kSameLanguage = {
     "Error: sheet.csv:1:10: columns B and D both name the language en; the later one cannot be "
     "found by its hash (cell D1)",
@@ -68,11 +65,25 @@ const Line kSameFileFolded = {
     "Error: sheet.csv:1:7: 列 B (EN) と列 C (en) のメッセージテーブルが同じファイル名 (en) に"
     "なります (セル C1)"};
 
-Line notC(const std::string& place, const std::string& name, const std::string& cell) {
+// An identifier that is no C name, which keeps the output listing it from compiling.
+Line notC(const std::string& place, const std::string& name, const std::string& cell, bool binary) {
+  const std::string output = binary ? "./msg_id_hash.inc" : "./msg_id.inc";
   return {"Warning: sheet.csv:" + place + ": the identifier " + name +
-              " is not a valid C and C++ identifier (cell " + cell + ")",
+              " is not a valid C and C++ identifier: " + output + " would not compile (cell " +
+              cell + ")",
           "Warning: sheet.csv:" + place + ": 識別子 " + name +
-              " はCとC++の識別子として正しくありません (セル " + cell + ")"};
+              " はCとC++の識別子として正しくありません．" + output +
+              " はコンパイルできません (セル " + cell + ")"};
+}
+Line emptyFirst(const std::string& place, const std::string& cell) {
+  return {"Warning: sheet.csv:" + place +
+              ": empty text in the first language, which every other language falls back to "
+              "(cell " +
+              cell + ", en)",
+          "Warning: sheet.csv:" + place +
+              ": 最初の言語のテキストが空です．ほかの言語の空のテキストはこのテキストで代用され"
+              "ます (セル " +
+              cell + "，en)"};
 }
 Line lonelyBrace(const std::string& place, const std::string& cell) {
   return {"Warning: sheet.csv:" + place +
@@ -92,16 +103,23 @@ const Line kLanguageSpace = {
     "Warning: sheet.csv:1:4: the language name \" en\" begins or ends with white space (cell B1)",
     "Warning: sheet.csv:1:4: 言語名 \" en\" の前後に空白があります (セル B1)"};
 const Line kLanguageNotC = {
-    "Warning: sheet.csv:1:8: the language name en-US is not a valid C and C++ identifier (cell "
-    "C1)",
-    "Warning: sheet.csv:1:8: 言語名 en-US はCとC++の識別子として正しくありません (セル C1)"};
+    "Warning: sheet.csv:1:8: the language name en-US is not a valid C and C++ identifier: "
+    "./msg_lang_hash.inc would not compile (cell C1)",
+    "Warning: sheet.csv:1:8: 言語名 en-US はCとC++の識別子として正しくありません．"
+    "./msg_lang_hash.inc はコンパイルできません (セル C1)"};
 const Line kArguments = {
     "Warning: sheet.csv:2:14: the placeholders take the arguments {0}, the text of the first "
     "language (en) takes {0, 1} (cell C2, ja)",
     "Warning: sheet.csv:2:14: プレースホルダの引数 {0} が最初の言語 (en) のテキストの引数 "
     "{0, 1} と異なります (セル C2，ja)"};
-const Line kMoreBraces = {"Warning: sheet.csv: 2 more like this in column B",
-                          "Warning: sheet.csv: 列 B に同様のものがあと 2 件あります"};
+// The count of the rest names its kind, so that it is not read as the count of the line
+// before it.
+const Line kMoreBraces = {
+    "Warning: sheet.csv: 2 more like this in column B: braces that begin no placeholder",
+    "Warning: sheet.csv: 列 B に同様のもの (プレースホルダになっていない括弧) があと 2 件あります"};
+const Line kMoreEmptyFirst = {
+    "Warning: sheet.csv: 1 more like this in column B: empty texts in the first language",
+    "Warning: sheet.csv: 列 B に同様のもの (最初の言語の空のテキスト) があと 1 件あります"};
 
 // What one output does with a sheet.
 struct Outcome {
@@ -116,13 +134,16 @@ TEST(SheetChecks, EachMistakeAtItsCellInBothOutputsAndLanguages) {
     Outcome binary;
     Outcome source;
   };
-  const std::vector<Line> names = {kTitleSpace, notC("3:1", "MENU START", "A3"),
-                                   notC("4:1", "1UP", "A4"), notC("5:1", "class", "A5")};
+  std::vector<Line> names[2];
+  for (bool binary : {false, true}) {
+    names[binary] = {kTitleSpace, notC("3:1", "MENU START", "A3", binary),
+                     notC("4:1", "1UP", "A4", binary), notC("5:1", "class", "A5", binary)};
+  }
   const Case cases[] = {
       {"names no include file can hold; a comment row is none",
        "id,en,ja\r\nTITLE ,T,T\r\nMENU START,M,M\r\n1UP,U,U\r\nclass,C,C\r\n# note,x,y\r\n",
-       {0, names},
-       {0, names}},
+       {0, names[true]},
+       {0, names[false]}},
       {"language names with spaces or that are no identifier: hashed ones only",
        "id, en,en-US\r\nA,a,b\r\n",
        {0, {kLanguageSpace, kLanguageNotC}},
@@ -146,8 +167,8 @@ TEST(SheetChecks, EachMistakeAtItsCellInBothOutputsAndLanguages) {
       {"F17: a tab in a language name", "id,\"e\tn\"\r\nA,a\r\n", {1, {kTab}}, {1, {kTab}}},
       {"F17: the end of a comment in an identifier",
        "id,en\r\nA*/B,a\r\n",
-       {0, {kCommentEndNotC}},
-       {1, {kCommentEnd, kCommentEndNotC}}},
+       {0, {notC("2:1", "A*/B", "A2", true)}},
+       {1, {kCommentEnd, notC("2:1", "A*/B", "A2", false)}}},
       // {0} {1} against {0}; "{0," is never closed; {} {} and {1} {0}, {~}{} and {0},
       // "{{0}}" and "{{x" take the same arguments.
       {"placeholders",
@@ -163,6 +184,16 @@ TEST(SheetChecks, EachMistakeAtItsCellInBothOutputsAndLanguages) {
        {0,
         {lonelyBrace("2:3", "B2"), lonelyBrace("3:3", "B3"), lonelyBrace("4:3", "B4"),
          kMoreBraces}}},
+      // The fallback of every other language, empty; the count of the rest after a finding
+      // of another kind in the same column.
+      {"empty texts in the first language",
+       "id,en,ja\r\nA,,a\r\nB,{,b\r\nC,,\r\nD,,d\r\nE,,e\r\n",
+       {0,
+        {emptyFirst("2:3", "B2"), lonelyBrace("3:3", "B3"), emptyFirst("4:3", "B4"),
+         emptyFirst("5:3", "B5"), kMoreEmptyFirst}},
+       {0,
+        {emptyFirst("2:3", "B2"), lonelyBrace("3:3", "B3"), emptyFirst("4:3", "B4"),
+         emptyFirst("5:3", "B5"), kMoreEmptyFirst}}},
   };
   for (const Case& c : cases) {
     for (bool binary : {true, false}) {
@@ -197,6 +228,25 @@ TEST(SheetChecks, CommentRowsAreLeftOutOfTheSourceOutput) {
   EXPECT_EQ(box.read("msg_en.inc"), nl("/* HELLO */ \"\\x48\\x69\",\n"));
 }
 
+// With files to replace, the names reach the application only through their copies, which
+// the warning names instead of the include files.
+TEST(SheetChecks, ANameThatIsNoCIdentifierNamesTheCopiesThatListIt) {
+  for (bool binary : {true, false}) {
+    SCOPED_TRACE(binary ? "binary" : "source");
+    Sandbox box;
+    box.write("sheet.csv", "id,en\r\n1UP,a\r\n");
+    box.write("app.h", "$ID_LIST$\n");
+    box.mkdir("out");
+    std::vector<std::string> args = {"-o", "out", "--replace", "app.h", "sheet.csv"};
+    if (!binary) args.insert(args.begin(), "-s");
+    const auto run = box.run(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, nl("Warning: sheet.csv:2:1: the identifier 1UP is not a valid C and C++ "
+                          "identifier: the replaced copy of app.h that lists it would not "
+                          "compile (cell A2)\n"));
+  }
+}
+
 // Outputs of an earlier run, which neither a strict run that fails nor a check may touch.
 void writeEarlierOutputs(const Sandbox& box) {
   for (const char* name : {"msg.bin", "msg_id_hash.inc", "msg_lang_hash.inc", "msg_id.inc",
@@ -225,6 +275,15 @@ TEST(SheetChecks, StrictFailsOnWarningsAndEmptyTextsAndWritesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, shownLines({empty, lonelyBrace("4:3", "B4"), failed}, false));
     EXPECT_EQ(snapshot(box), before);
+    // An empty text of the first language fails it too, wherever it is translated.
+    box.write("sheet.csv", "id,en,ja\r\nA,a,b\r\nB,,b\r\n");
+    const auto emptyFirstRun = box.run(args);
+    EXPECT_EQ(emptyFirstRun.status, 1);
+    EXPECT_EQ(emptyFirstRun.err, shownLines({emptyFirst("3:3", "B3"),
+                                             {"Error: --strict: 1 warnings fail the run",
+                                              "Error: --strict: 警告が 1 件あるため失敗しました"}},
+                                            false));
+    EXPECT_EQ(snapshot(box).count("msg.bin") ? box.read("msg.bin") : "", "earlier msg.bin");
     // A clean sheet passes a strict run.
     box.write("sheet.csv", "id,en,ja\r\nA,a,b\r\n");
     EXPECT_EQ(box.run(args).status, 0);
@@ -297,12 +356,12 @@ TEST(SheetChecks, StatisticsOfEachLanguageBeforeSucceeded) {
                         "Output message table: ./msg_ja.inc\n"
                         "Output message table: ./msg_fr.inc\n"
                         "en: 3 texts, 0 empty, 100.0% translated\n"
-                        "ja: 3 texts, 1 empty, 66.6% translated\n"
+                        "ja: 3 texts, 1 empty, 66.7% translated\n"
                         "fr: 3 texts, 2 empty, 33.3% translated\n"
                         "Succeeded.\n"));
   const auto japanese = box.run({"--statistics", "sheet.csv"}, {"LC_ALL=ja_JP.UTF-8"});
   EXPECT_EQ(japanese.status, 0);
-  std::string expected = "ja: テキスト 3 件，空 1 件，翻訳済み 66.6%\n";
+  std::string expected = "ja: テキスト 3 件，空 1 件，翻訳済み 66.7%\n";
   if (onWindows()) expected = toShiftJis(expected);
   EXPECT_NE(japanese.out.find(nl(expected)), std::string::npos) << japanese.out;
 }

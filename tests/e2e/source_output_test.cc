@@ -46,7 +46,8 @@ TEST(SourceOutput, TypicalRunWritesTheIdentifierListAndOneTablePerLanguage) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, nl(identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") +
                         tableLine("./msg_ja.inc") + "Succeeded.\n"));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, nl("Warning: messages.csv:5:7: empty text in the first language, which every "
+                        "other language falls back to (cell B5, en)\n"));
   EXPECT_EQ(outputs(box), textFiles({
                               {"msg_id.inc", "HELLO,\nBYE,\nEMPTY,\n"},
                               {"msg_en.inc",
@@ -85,13 +86,19 @@ TEST(SourceOutput, SheetShapes) {
       {"a column without a name gets no file and no message",
        "id,,ja\r\nA,a,\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_ja.inc"),
-       {{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x61\",\n"}}},
+       {{"msg_id.inc", "A,\n"}, {"msg_ja.inc", "/* A */ \"\\x61\",\n"}},
+       // The nameless column is no language: ja is the first one, the fallback of the rest.
+       "Warning: messages.csv:2:5: empty text in the first language, which every other "
+       "language falls back to (cell C2, ja)\n"},
       {"short and long records stay aligned",
        "id,en,ja\r\nA\r\nB,b,bb,extra\r\nC,c\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_en.inc") + tableLine("./msg_ja.inc"),
        {{"msg_id.inc", "A,\nB,\nC,\n"},
         {"msg_en.inc", "/* A */ \"\",\n/* B */ \"\\x62\",\n/* C */ \"\\x63\",\n"},
-        {"msg_ja.inc", "/* A */ \"\",\n/* B */ \"\\x62\\x62\",\n/* C */ \"\\x63\",\n"}}},
+        {"msg_ja.inc", "/* A */ \"\",\n/* B */ \"\\x62\\x62\",\n/* C */ \"\\x63\",\n"}},
+       // The short record's missing cell is placed at its first cell.
+       "Warning: messages.csv:2:1: empty text in the first language, which every other "
+       "language falls back to (cell B2, en)\n"},
       {"only ASCII capitals are folded",
        "id,\xC3\x89N\r\nA,a\r\n",
        identifierListLine("./msg_id.inc") + tableLine("./msg_\xC3\x89n.inc"),

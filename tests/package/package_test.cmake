@@ -100,6 +100,35 @@ run("build after changing the sheet" "${CMAKE_COMMAND}" --build "${build}")
 expect_greeting("Hello again!")
 expect_no_work("after the change")
 
+# STRICT: a translation whose placeholder is not the first language's fails the build, and
+# the next build tries again (no stamp was written) until it is fixed.
+file(WRITE "${app}/messages.csv" "id,en,ja\r\nGREETING,Score: {0},スコア：{1}\r\n")
+foreach(attempt 1 2)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --build "${build}" RESULT_VARIABLE status
+                  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(status EQUAL 0 OR NOT out MATCHES "takes \\{0\\}" OR NOT out MATCHES "--strict: 1 warnings")
+    message(FATAL_ERROR "a placeholder mismatch did not fail the strict build (${status}):\n${out}")
+  endif()
+endforeach()
+file(WRITE "${app}/messages.csv" "id,en,ja\r\nGREETING,Score: {0},スコア：{0}\r\n")
+run("build after fixing the placeholder" "${CMAKE_COMMAND}" --build "${build}")
+expect_greeting("Score: {0}")
+expect_no_work("after the fix")
+
+# OUTPUTS_VARIABLE: the application installs the message file beside itself, and runs from
+# there.
+set(installed "${WORK}/installed")
+run("install the application" "${CMAKE_COMMAND}" --install "${build}" --prefix "${installed}")
+run("installed greeter" "${installed}/bin/greeter" "${installed}/bin/msg.bin")
+if(NOT out STREQUAL "Score: {0}\n")
+  message(FATAL_ERROR "the installed greeter printed \"${out}\"")
+endif()
+file(GLOB shipped RELATIVE "${installed}/bin" "${installed}/bin/*")
+list(SORT shipped)
+if(NOT shipped STREQUAL "greeter;msg.bin")
+  message(FATAL_ERROR "the installed files are not the program and its message file: ${shipped}")
+endif()
+
 # The names of every kind of output, as the tool lists them before the run: each file the
 # tool wrote is an output Ninja knows, and each output Ninja knows was written (it would
 # rerun a step whose listed output is missing on every build).
@@ -114,6 +143,12 @@ expect_outputs("${names}" names_messages/msg_id.inc names_messages/msg_en.inc
                jp/jp_日本語.inc)
 if(EXISTS "${names}/jp/jp_.inc")
   message(FATAL_ERROR "a table was written for the column without a name")
+endif()
+expect_outputs("${names}" semicolons/msg_id.inc semicolons/msg_en.inc semicolons/msg_fr.inc)
+file(READ "${names}/semicolon_outputs.txt" listed)
+set(expected "${names}/semicolons/msg_id.inc;${names}/semicolons/msg_en.inc;${names}/semicolons/msg_fr.inc")
+if(NOT listed STREQUAL expected)
+  message(FATAL_ERROR "OUTPUTS_VARIABLE gave \"${listed}\", not \"${expected}\"")
 endif()
 expect_no_work("of names" "${names}")
 
