@@ -1,19 +1,18 @@
 // The plain message pool: its layout, and its writing from the sheet's texts. The texts are
 // read in hash order, scattered over the sheet, so copying them waits on memory far more
-// than it works. Pieces of the pool are gathered side by side, each into one of a ring of
-// buffers, while one task writes the gathered pieces in order; a gatherer waits only for its
-// buffer to have been written, the writer only for a piece someone is gathering (one it
-// finds unclaimed it gathers itself, so the pool is written whole however few threads run).
+// than it works. Every piece's place in the file is known once the offsets are, so the
+// pieces are gathered side by side in runs of about a megabyte, and each thread writes its
+// own runs at their places in the file: nobody waits for the pieces before its own.
 
 #include "outputs/binary/message_pool.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "outputs/binary/text_pieces.h"
 #include "platform/file.h"
+#include "tasks/ranges.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -25,9 +24,17 @@ namespace {
 // ahead.
 constexpr size_t kPieceTexts = size_t{1} << 13;
 constexpr size_t kAhead = 16;
-// The writer and the gatherers of the plain pool: the system's copy of the pool into the file
-// bounds the step, and more gatherers than this only slow it, competing for the memory.
+// Pieces are gathered and written in runs of about this many bytes: writes of a megabyte are
+// copied into the system's cache fastest.
+constexpr uint64_t kRunBytes = uint64_t{1} << 20;
+// Each thread that writes the pool is given this many of its bytes at least, and no more
+// threads than this write it: the system's copy of the pool into the file bounds the step,
+// and more writers only compete for the memory.
+constexpr uint64_t kBytesPerThread = uint64_t{4} << 20;
 constexpr size_t kMostWriteThreads = 8;
+// The steps that only visit the texts (their sizes, their offsets) give a thread this many
+// pieces at least.
+constexpr size_t kPiecesPerThread = 1;
 
 // The bytes a piece of the plain pool takes.
 size_t pieceBytes(const TextPieces& cut, size_t k, const std::vector<TextColumn>& texts) {
@@ -38,143 +45,111 @@ size_t pieceBytes(const TextPieces& cut, size_t k, const std::vector<TextColumn>
   return size;
 }
 
+// Where each piece of `cut` starts in the pool, and the pool's end: the pieces' sizes are
+// summed side by side, and a running sum gives each piece its start.
+std::vector<uint64_t> pieceStarts(const TextPieces& cut, const std::vector<TextColumn>& texts) {
+  const size_t pieces = cut.count();
+  std::vector<uint64_t> start(pieces + 1, 0);
+  runTasks(pieces, threadsForWork(pieces, kPiecesPerThread),
+           [&](size_t k) { start[k + 1] = pieceBytes(cut, k, texts); });
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
+  return start;
+}
+
+// A run of pieces [first, end) gathered and written at once: at its place in the file, or in
+// turn after the runs before it.
+struct PieceRun {
+  size_t first;
+  size_t end;
+};
+
+// The pieces in runs of about kRunBytes (a piece larger than that is a run of its own).
+std::vector<PieceRun> cutIntoRuns(const std::vector<uint64_t>& start) {
+  std::vector<PieceRun> runs;
+  const size_t pieces = start.size() - 1;
+  for (size_t k = 0; k < pieces;) {
+    size_t end = k + 1;
+    while (end < pieces && start[end + 1] - start[k] <= kRunBytes) ++end;
+    runs.push_back({k, end});
+    k = end;
+  }
+  return runs;
+}
+
 class PlainPoolWriter {
  public:
-  PlainPoolWriter(File& out, const std::vector<TextColumn>& texts, size_t threads)
-      : out_(out),
-        texts_(texts),
-        cut_(cutIntoPieces(texts, kPieceTexts)),
-        pieces_(cut_.count()),
-        ring_(threads + 2),
-        ready_(pieces_, 0) {}
+  PlainPoolWriter(File& out, const std::vector<TextColumn>& texts, const TextPieces& cut,
+                  const std::vector<uint64_t>& start)
+      : out_(out), texts_(texts), cut_(cut), start_(start), runs_(cutIntoRuns(start)) {
+    for (const PieceRun& run : runs_) {
+      const uint64_t bytes = start_[run.end] - start_[run.first];
+      if (bytes > largest_) largest_ = static_cast<size_t>(bytes);
+    }
+  }
 
-  // The bytes written, once every piece is.
-  uint64_t run(size_t threads) {
-    runTasks(threads, threads, [&](size_t task) {
-      if (task == 0) {
-        writeAll();
-      } else {
-        while (gatherNext()) {
+  // The bytes written, once every run is.
+  uint64_t run() {
+    const uint64_t size = start_.back();
+    const size_t threads = threadsForWork(size, kBytesPerThread, kMostWriteThreads);
+    if (!out_.beginParts(size)) {
+      writeInTurn(threads);
+      return written_;
+    }
+    try {
+      runTasks(threads, threads, [&](size_t) {
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[largest_]);
+        for (size_t r; (r = next_.fetch_add(1)) < runs_.size();) {
+          const size_t bytes = gather(runs_[r], buffer.get());
+          out_.writePart(start_[runs_[r].first], buffer.get(), bytes);
         }
-      }
-    });
-    return bytesWritten_;
+      });
+    } catch (...) {
+      out_.endParts();
+      throw;
+    }
+    out_.endParts();
+    return written_;
   }
 
  private:
-  struct Buffer {
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t capacity = 0;
-    size_t size = 0;
-  };
-
-  void gather(size_t piece, Buffer& buffer) const {
-    const size_t size = pieceBytes(cut_, piece, texts_);
-    if (size > buffer.capacity) {
-      buffer.bytes.reset(new uint8_t[size]);
-      buffer.capacity = size;
+  // Gathers a run's texts into `to`; returns their bytes.
+  size_t gather(const PieceRun& run, uint8_t* to) {
+    uint8_t* const begin = to;
+    for (size_t k = run.first; k < run.end; ++k) {
+      forEachText<kAhead>(cut_, k, texts_, [&](size_t l, size_t, const MessageText& text) {
+        if (sharesFirstLanguage(l, text)) return;
+        if (text.size != 0) std::memcpy(to, text.data, text.size);
+        to += text.size;
+        *to++ = 0;
+      });
     }
-    uint8_t* to = buffer.bytes.get();
-    forEachText<kAhead>(cut_, piece, texts_, [&](size_t l, size_t, const MessageText& text) {
-      if (sharesFirstLanguage(l, text)) return;
-      if (text.size != 0) std::memcpy(to, text.data, text.size);
-      to += text.size;
-      *to++ = 0;
-    });
-    buffer.size = size;
+    const auto bytes = static_cast<size_t>(to - begin);
+    written_.fetch_add(bytes);
+    return bytes;
   }
 
-  // Running out of memory wakes everyone: nobody waits for anything more.
-  void fail() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    failed_ = true;
-    pieceReady_.notify_all();
-    bufferFree_.notify_all();
-  }
-
-  void gatherOrFail(size_t piece) {
-    try {
-      gather(piece, ring_[piece % ring_.size()]);
-    } catch (...) {
-      fail();
-      throw;
-    }
-  }
-
-  // Claims the next piece and gathers it once its buffer is free; false when none is left.
-  bool gatherNext() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (claimed_ == pieces_ || failed_) return false;
-    const size_t piece = claimed_++;
-    if (!(piece < written_ + ring_.size())) {
-      ++gatherersWaiting_;
-      bufferFree_.wait(lock, [&] { return failed_ || piece < written_ + ring_.size(); });
-      --gatherersWaiting_;
-    }
-    if (failed_) return false;
-    lock.unlock();
-    gatherOrFail(piece);
-    lock.lock();
-    ready_[piece] = 1;
-    const bool wake = writerWaits_ && piece == written_;
-    lock.unlock();
-    if (wake) pieceReady_.notify_one();
-    return true;
-  }
-
-  // Waits for `piece` to be gathered, gathering it itself when nobody has claimed it; false
-  // when a gatherer failed.
-  bool awaitPiece(std::unique_lock<std::mutex>& lock, size_t piece) {
-    while (ready_[piece] == 0 && !failed_) {
-      if (claimed_ == piece) {
-        // Nobody has it yet, and its buffer is free, as every piece before it is written.
-        claimed_++;
-        lock.unlock();
-        gatherOrFail(piece);
-        lock.lock();
-        ready_[piece] = 1;
-        break;
-      }
-      writerWaits_ = true;
-      pieceReady_.wait(lock);
-      writerWaits_ = false;
-    }
-    return !failed_;
-  }
-
-  void writeAll() {
-    for (size_t piece = 0; piece < pieces_; ++piece) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!awaitPiece(lock, piece)) return;
-      lock.unlock();
-      const Buffer& buffer = ring_[piece % ring_.size()];
-      out_.write(buffer.bytes.get(), buffer.size);
-      bytesWritten_ += buffer.size;
-      lock.lock();
-      ++written_;
-      const bool wake = gatherersWaiting_ != 0;
-      lock.unlock();
-      if (wake) bufferFree_.notify_all();
+  // For a stream written in order only (a pipe, a device): runs gathered side by side, a
+  // batch at a time, and written in turn.
+  void writeInTurn(size_t threads) {
+    std::vector<std::unique_ptr<uint8_t[]>> buffers(threads);
+    std::vector<size_t> bytes(threads);
+    for (std::unique_ptr<uint8_t[]>& buffer : buffers) buffer.reset(new uint8_t[largest_]);
+    for (size_t first = 0; first < runs_.size(); first += threads) {
+      const size_t batch = runs_.size() - first < threads ? runs_.size() - first : threads;
+      runTasks(batch, threads,
+               [&](size_t b) { bytes[b] = gather(runs_[first + b], buffers[b].get()); });
+      for (size_t b = 0; b < batch; ++b) out_.write(buffers[b].get(), bytes[b]);
     }
   }
 
   File& out_;
   const std::vector<TextColumn>& texts_;
-  const TextPieces cut_;
-  const size_t pieces_;
-  std::vector<Buffer> ring_;
-  // Each side is woken only when what it waits for has come: the writer for the piece it
-  // is to write next, a gatherer for a free buffer.
-  std::mutex mutex_;
-  std::condition_variable pieceReady_;
-  std::condition_variable bufferFree_;
-  size_t claimed_ = 0;  // pieces taken by a gatherer
-  size_t written_ = 0;  // pieces written; the buffer of piece k is free once k - ring < written
-  std::vector<uint8_t> ready_;
-  bool failed_ = false;  // a gatherer ran out of memory
-  bool writerWaits_ = false;
-  size_t gatherersWaiting_ = 0;
-  uint64_t bytesWritten_ = 0;
+  const TextPieces& cut_;
+  const std::vector<uint64_t>& start_;
+  const std::vector<PieceRun> runs_;
+  size_t largest_ = 1;  // the bytes of the largest run
+  std::atomic<size_t> next_{0};
+  std::atomic<uint64_t> written_{0};
 };
 
 }  // namespace
@@ -187,10 +162,8 @@ bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
   // language's are set.
   const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
   const size_t pieces = cut.count();
-  const size_t threads = taskThreadCount();
-  std::vector<uint64_t> start(pieces + 1, 0);
-  runTasks(pieces, threads, [&](size_t k) { start[k + 1] = pieceBytes(cut, k, texts); });
-  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
+  const size_t threads = threadsForWork(pieces, kPiecesPerThread);
+  std::vector<uint64_t> start = pieceStarts(cut, texts);
   if (start[pieces] > kMaxPoolSize) return false;
   runTasks(pieces, threads, [&](size_t k) {
     uint64_t at = start[k];
@@ -207,6 +180,7 @@ bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
   });
   PoolBytes().swap(pool.units);
   pool.size = start[pieces];
+  pool.pieceStarts = std::move(start);
   pool.indexed = false;
   return true;
 }
@@ -216,9 +190,13 @@ bool writeMessagePool(File& out, const MessagePool& pool, const std::vector<Text
     out.write(pool.units.data(), pool.units.size());
     return pool.units.size() == pool.size;
   }
-  const size_t threads =
-      taskThreadCount() < kMostWriteThreads ? taskThreadCount() : kMostWriteThreads;
-  return PlainPoolWriter(out, texts, threads).run(threads) == pool.size;
+  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  if (pool.pieceStarts.size() == cut.count() + 1) {
+    return PlainPoolWriter(out, texts, cut, pool.pieceStarts).run() == pool.size;
+  }
+  // A pool laid out by other means: its pieces are placed again.
+  const std::vector<uint64_t> start = pieceStarts(cut, texts);
+  return PlainPoolWriter(out, texts, cut, start).run() == pool.size;
 }
 
 }  // namespace korvane

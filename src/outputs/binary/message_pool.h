@@ -22,6 +22,9 @@ struct MessagePool {
   // texts' own.
   PoolBytes units;
   uint64_t size = 0;  // in bytes, of either form
+  // Where each piece of the plain pool's layout starts, and its end: the pieces are written
+  // side by side at these places.
+  std::vector<uint64_t> pieceStarts;
 };
 
 // Lays the texts out as the plain pool: sets their offsets and the pool's size; false when
