@@ -152,7 +152,45 @@ class PlainPoolWriter {
   std::atomic<uint64_t> written_{0};
 };
 
+// The indexed pool's pieces, each at its place in writes of at most kRunBytes, side by side;
+// in turn to a stream written in order only.
+bool writeIndexedPool(File& out, const MessagePool& pool) {
+  const std::vector<PoolBytes>& pieces = pool.units;
+  std::vector<uint64_t> start(pieces.size() + 1, 0);
+  for (size_t k = 0; k < pieces.size(); ++k) start[k + 1] = start[k] + pieces[k].size();
+  auto inRuns = [&](size_t k, auto&& put) {
+    const size_t size = pieces[k].size();
+    for (size_t at = 0; at < size; at += kRunBytes) {
+      put(at, size - at < kRunBytes ? size - at : static_cast<size_t>(kRunBytes));
+    }
+  };
+  if (!out.beginParts(start.back())) {
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      inRuns(k, [&](size_t at, size_t n) { out.write(pieces[k].data() + at, n); });
+    }
+    return start.back() == pool.size;
+  }
+  const size_t threads = threadsForWork(start.back(), kBytesPerThread, kMostWriteThreads);
+  try {
+    runTasks(pieces.size(), threads, [&](size_t k) {
+      inRuns(k,
+             [&](size_t at, size_t n) { out.writePart(start[k] + at, pieces[k].data() + at, n); });
+    });
+  } catch (...) {
+    out.endParts();
+    throw;
+  }
+  out.endParts();
+  return start.back() == pool.size;
+}
+
 }  // namespace
+
+uint64_t indexedBytes(const MessagePool& pool) {
+  uint64_t size = 0;
+  for (const PoolBytes& piece : pool.units) size += piece.size();
+  return size;
+}
 
 bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
   // The plain pool's bytes are the texts themselves, so only their places are worked out
@@ -178,7 +216,7 @@ bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
       if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
     });
   });
-  PoolBytes().swap(pool.units);
+  std::vector<PoolBytes>().swap(pool.units);
   pool.size = start[pieces];
   pool.pieceStarts = std::move(start);
   pool.indexed = false;
@@ -186,10 +224,7 @@ bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
 }
 
 bool writeMessagePool(File& out, const MessagePool& pool, const std::vector<TextColumn>& texts) {
-  if (pool.indexed) {
-    out.write(pool.units.data(), pool.units.size());
-    return pool.units.size() == pool.size;
-  }
+  if (pool.indexed) return writeIndexedPool(out, pool);
   const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
   if (pool.pieceStarts.size() == cut.count() + 1) {
     return PlainPoolWriter(out, texts, cut, pool.pieceStarts).run() == pool.size;

@@ -18,14 +18,17 @@ class File;
 
 struct MessagePool {
   bool indexed = false;  // the pool holds glyph codes
-  // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
-  // texts' own.
-  PoolBytes units;
+  // The glyph codes of the indexed pool, piece by piece in the pool's order; empty for the
+  // plain pool, whose bytes are the texts' own.
+  std::vector<PoolBytes> units;
   uint64_t size = 0;  // in bytes, of either form
   // Where each piece of the plain pool's layout starts, and its end: the pieces are written
   // side by side at these places.
   std::vector<uint64_t> pieceStarts;
 };
+
+// The bytes of an indexed pool's pieces.
+uint64_t indexedBytes(const MessagePool& pool);
 
 // Lays the texts out as the plain pool: sets their offsets and the pool's size; false when
 // offsets would not fit 32 bits.

@@ -66,7 +66,7 @@ TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
 
   // A pool held as bytes of its own is written as it stands (the indexed flag aside).
   Parts held = example();
-  held.pool.units = {'H', 'i', 0};
+  held.pool.units = {{'H', 'i', 0}};
   held.pool.size = 3;
   held.pool.indexed = true;
   held.offsets = {0};
@@ -87,7 +87,7 @@ TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
       {"indexed pool of another size",
        [](Parts& p) {
          p.pool.indexed = true;
-         p.pool.units = {1, 2};
+         p.pool.units = {{1, 2}};
        }},
       // The texts a plain pool is written from are gone.
       {"released sheet",

@@ -73,11 +73,15 @@ Indexed withTexts(const std::vector<std::vector<std::string_view>>& texts,
   return indexed;
 }
 
-std::vector<uint16_t> units(const PoolBytes& pool) {
+// The pool's units, its pieces joined; every piece holds whole units.
+std::vector<uint16_t> units(const std::vector<PoolBytes>& pool) {
   std::vector<uint16_t> result;
-  const uint8_t* p = pool.data();
-  for (size_t i = 0; i + 1 < pool.size(); i += 2) {
-    result.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+  for (const PoolBytes& piece : pool) {
+    EXPECT_EQ(piece.size() % 2, 0u);
+    const uint8_t* p = piece.data();
+    for (size_t i = 0; i + 1 < piece.size(); i += 2) {
+      result.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+    }
   }
   return result;
 }
@@ -123,7 +127,7 @@ TEST(IndexedPoolTest, TextEncodings) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
     EXPECT_TRUE(encoding.pool.indexed) << c.what;
     EXPECT_EQ(units(encoding.pool.units), c.units) << c.what;
-    EXPECT_EQ(encoding.pool.units.size() % 2, 0u) << c.what;
+    EXPECT_EQ(encoding.pool.size, 2 * c.units.size()) << c.what;
   }
 }
 
@@ -147,7 +151,7 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
   Indexed encoding = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
-  encoding.pool.units = {9, 0};
+  encoding.pool.units = {{9, 0}};
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(encoding.build());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),

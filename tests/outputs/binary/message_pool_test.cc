@@ -121,11 +121,11 @@ TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
   const std::string_view huge(&byte, 0x7FFFFFFFu);
   NameTables tables = withTexts({{huge, huge, ""}});
   MessagePool pool;
-  pool.units = {7, 0};
+  pool.units = {{7, 0}};
   pool.size = 2;
   pool.indexed = true;
   EXPECT_FALSE(layOutPlainPool(tables.texts, pool));
-  EXPECT_EQ(pool.units, (PoolBytes{7, 0}));
+  EXPECT_EQ(pool.units, (std::vector<PoolBytes>{{7, 0}}));
   EXPECT_EQ(pool.size, 2u);
   EXPECT_TRUE(pool.indexed);
 }
