@@ -52,9 +52,10 @@ constexpr uint64_t kTableFrom = uint64_t{1} << 16;
 // How many texts ahead of the one being encoded its bytes are asked for.
 constexpr size_t kAhead = 16;
 // The steps that only visit the texts give a thread this many pieces at least, and the
-// encoding this many units of room.
-constexpr size_t kPiecesPerThread = 1;
-constexpr uint64_t kUnitsPerThread = 1;
+// encoding this many units of room: a small sheet is encoded on one thread, faster than
+// threads could be woken for it.
+constexpr size_t kPiecesPerThread = 8;
+constexpr uint64_t kUnitsPerThread = uint64_t{1} << 18;
 
 // What a code point becomes besides a storable glyph code (which never takes these values):
 // the line break and placeholder codes for CR, LF and SUB, and these.

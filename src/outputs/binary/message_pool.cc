@@ -34,7 +34,7 @@ constexpr uint64_t kBytesPerThread = uint64_t{4} << 20;
 constexpr size_t kMostWriteThreads = 8;
 // The steps that only visit the texts (their sizes, their offsets) give a thread this many
 // pieces at least.
-constexpr size_t kPiecesPerThread = 1;
+constexpr size_t kPiecesPerThread = 4;
 
 // The bytes a piece of the plain pool takes.
 size_t pieceBytes(const TextPieces& cut, size_t k, const std::vector<TextColumn>& texts) {

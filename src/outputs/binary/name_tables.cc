@@ -27,6 +27,9 @@ constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
 // Tables of a few ranges of this many identifiers are filled side by side.
 constexpr size_t kRangeSize = size_t{1} << 15;
 
+// The filling of the tables gives each thread this many texts at least.
+constexpr uint64_t kTextsPerThread = uint64_t{1} << 16;
+
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
 
@@ -136,7 +139,8 @@ void fillTables(const CsvTable& sheet, const HashRows& order, NameTables& tables
   constexpr uint32_t kNowhere = UINT32_MAX;
   std::vector<uint32_t, FillLaterAllocator<uint32_t>> place(rowCount);
   const size_t rowRanges = partCount(rowCount, kRangeSize, 0);
-  const size_t threads = taskThreadCount();
+  const size_t threads =
+      threadsForWork(uint64_t{rowCount} * (tables.languages.size() + 1), kTextsPerThread);
   forEachPart(rowCount, rowRanges, threads, [&](size_t, Range range) {
     std::fill(place.begin() + static_cast<std::ptrdiff_t>(range.begin),
               place.begin() + static_cast<std::ptrdiff_t>(range.end), kNowhere);

@@ -9,6 +9,8 @@ namespace {
 
 // Identifiers of a range filled side by side.
 constexpr size_t kRangeIdentifiers = size_t{1} << 13;
+// Offsets a thread fills at least.
+constexpr uint64_t kPerThread = uint64_t{1} << 16;
 
 }  // namespace
 
@@ -21,7 +23,9 @@ PoolOffsets buildOffsetPool(const NameTables& tables) {
   // fresh memory is shared out too.
   PoolOffsets pool(identifierCount * languageCount);
   if (languageCount == 0) return pool;
-  forEachPiece(identifierCount, kRangeIdentifiers, taskThreadCount(), [&](size_t, Range range) {
+  // A small table is filled on one thread, faster than threads could be woken for it.
+  const size_t threads = threadsForWork(uint64_t{identifierCount} * languageCount, kPerThread);
+  forEachPiece(identifierCount, kRangeIdentifiers, threads, [&](size_t, Range range) {
     for (size_t i = range.begin; i < range.end; ++i) {
       uint32_t* entry = pool.data() + i * languageCount;
       for (size_t l = 0; l < languageCount; ++l) {
