@@ -90,7 +90,7 @@ bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
   writeU32(file, static_cast<uint32_t>(pool.size));
   bool complete = false;
   try {
-    complete = writeMessagePool(file, pool, tables.texts);
+    complete = writeMessagePool(file, pool, tables);
   } catch (const std::bad_alloc&) {
     // Without memory for its pieces the pool cannot be written whole.
   }

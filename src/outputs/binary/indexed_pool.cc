@@ -49,8 +49,6 @@ constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 constexpr size_t kPieceTexts = size_t{1} << 12;
 // Pools of this many units or more look characters up in a table made for the run.
 constexpr uint64_t kTableFrom = uint64_t{1} << 16;
-// How many texts ahead of the one being encoded its bytes are asked for.
-constexpr size_t kAhead = 16;
 // The steps that only visit the texts give a thread this many pieces at least, and the
 // encoding this many units of room: a small sheet is encoded on one thread, faster than
 // threads could be woken for it.
@@ -377,10 +375,11 @@ namespace {
 // The pool built in pieces side by side (see the top of this file).
 class IndexedPoolBuilder {
  public:
-  IndexedPoolBuilder(NameTables& tables, const GlyphTable& glyphs)
+  IndexedPoolBuilder(const NameTables& tables, const GlyphTable& glyphs, PoolOffsets& offsets)
       : tables_(tables),
         glyphs_(glyphs),
-        cut_(cutIntoPieces(tables.texts, kPieceTexts)),
+        offsets_(offsets),
+        cut_(cutIntoPieces(tables, kPieceTexts)),
         pieces_(cut_.count()),
         room_(pieces_, 0),
         start_(pieces_ + 1, 0),
@@ -412,8 +411,13 @@ class IndexedPoolBuilder {
   // order.
   template <class Encode>
   void forEachStored(size_t k, const Encode& encode) {
-    forEachText<kAhead>(cut_, k, tables_.texts, [&](size_t l, size_t i, MessageText& text) {
-      if (!sharesFirstLanguage(l, text)) encode(text, l, i);
+    const size_t languages = tables_.languages.size();
+    forEachText<true>(cut_, k, tables_, [&](size_t l, size_t i, std::string_view text) {
+      if (sharesFirstLanguage(l, text)) {
+        offsets_[i * languages + l] = kSharedText;
+      } else {
+        encode(text, l, i);
+      }
     });
   }
 
@@ -422,8 +426,8 @@ class IndexedPoolBuilder {
   void sizeRooms() {
     runTasks(pieces_, threadsForWork(pieces_, kPiecesPerThread), [&](size_t k) {
       uint64_t units = 0;
-      forEachText(cut_, k, tables_.texts, [&](size_t l, size_t, const MessageText& text) {
-        if (!sharesFirstLanguage(l, text)) units += uint64_t{text.size} + 1;
+      forEachText<false>(cut_, k, tables_, [&](size_t l, size_t, std::string_view text) {
+        if (!sharesFirstLanguage(l, text)) units += uint64_t{text.size()} + 1;
       });
       room_[k] = units;
     });
@@ -456,11 +460,13 @@ class IndexedPoolBuilder {
     const std::vector<HashedName>& identifiers = tables_.identifiers;
     const std::vector<HashedName>& languages = tables_.languages;
     Encoder encoder(glyphs_, lookup, room, room_[k]);
-    forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
-      text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
+    const size_t count = languages.size();
+    forEachStored(k, [&](std::string_view text, size_t l, size_t i) {
+      // Within the piece, for now (see placeOffsets).
+      offsets_[i * count + l] = static_cast<uint32_t>(2 * encoder.units);
       const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
                            l < languages.size() ? languages[l].index : 0};
-      encoder.encode(text.text(), cell, i);
+      encoder.encode(text, cell, i);
     });
     start_[k + 1] = encoder.units;
     overflowed_[k] = encoder.overflowed ? 1 : 0;
@@ -483,23 +489,14 @@ class IndexedPoolBuilder {
   }
 
   void setOffsets() {
-    const size_t threads = threadsForWork(pieces_, kPiecesPerThread);
-    runTasks(pieces_, threads, [&](size_t k) {
-      forEachStored(k, [&](MessageText& text, size_t, size_t) {
-        text.offset += static_cast<uint32_t>(2 * start_[k]);
-      });
-    });
-    // The shared texts take their offsets once every first-language text has its own.
-    std::vector<TextColumn>& texts = tables_.texts;
-    runTasks(pieces_, threads, [&](size_t k) {
-      forEachText(cut_, k, texts, [&](size_t l, size_t i, MessageText& text) {
-        if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
-      });
-    });
+    std::vector<uint64_t> bytes(pieces_ + 1);
+    for (size_t k = 0; k <= pieces_; ++k) bytes[k] = 2 * start_[k];
+    placeOffsets(cut_, tables_.languages.size(), bytes, offsets_);
   }
 
-  NameTables& tables_;
+  const NameTables& tables_;
   const GlyphTable& glyphs_;
+  PoolOffsets& offsets_;
   const TextPieces cut_;
   const size_t pieces_;
   std::vector<uint64_t> room_;  // each piece's room
@@ -512,9 +509,9 @@ class IndexedPoolBuilder {
 
 }  // namespace
 
-bool buildIndexedPool(NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
-                      const std::string& sheetName, MessagePool& pool) {
-  return IndexedPoolBuilder(tables, glyphs).build(sheet, sheetName, pool);
+bool buildIndexedPool(const NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
+                      const std::string& sheetName, MessagePool& pool, PoolOffsets& offsets) {
+  return IndexedPoolBuilder(tables, glyphs, offsets).build(sheet, sheetName, pool);
 }
 
 }  // namespace korvane

@@ -20,10 +20,8 @@ namespace korvane {
 namespace {
 
 // The plain pool is gathered in pieces of this many texts (about half a megabyte in the usual
-// sheets), whatever the languages they belong to; each text is asked for this many texts
-// ahead.
+// sheets), whatever the languages they belong to.
 constexpr size_t kPieceTexts = size_t{1} << 13;
-constexpr size_t kAhead = 16;
 // Pieces are gathered and written in runs of about this many bytes: writes of a megabyte are
 // copied into the system's cache fastest.
 constexpr uint64_t kRunBytes = uint64_t{1} << 20;
@@ -32,28 +30,27 @@ constexpr uint64_t kRunBytes = uint64_t{1} << 20;
 // and more writers only compete for the memory.
 constexpr uint64_t kBytesPerThread = uint64_t{4} << 20;
 constexpr size_t kMostWriteThreads = 8;
-// The steps that only visit the texts (their sizes, their offsets) give a thread this many
-// pieces at least.
+// The layout gives a thread this many pieces at least, and the placing of the offsets this
+// many texts.
 constexpr size_t kPiecesPerThread = 4;
+constexpr uint64_t kTextsPerThread = uint64_t{1} << 16;
 
-// The bytes a piece of the plain pool takes.
-size_t pieceBytes(const TextPieces& cut, size_t k, const std::vector<TextColumn>& texts) {
-  size_t size = 0;
-  forEachText(cut, k, texts, [&](size_t l, size_t, const MessageText& text) {
-    if (!sharesFirstLanguage(l, text)) size += size_t{text.size} + 1;
+// The bytes a piece of the plain pool takes; each of its texts' entries of `offsets` is set
+// to its place within the piece (see placeOffsets).
+uint64_t layOutPiece(const TextPieces& cut, size_t k, const NameTables& tables,
+                     PoolOffsets& offsets) {
+  const size_t languages = tables.languages.size();
+  uint64_t size = 0;
+  forEachText<false>(cut, k, tables, [&](size_t l, size_t i, std::string_view text) {
+    uint32_t& entry = offsets[i * languages + l];
+    if (sharesFirstLanguage(l, text)) {
+      entry = kSharedText;
+      return;
+    }
+    entry = static_cast<uint32_t>(size);
+    size += uint64_t{text.size()} + 1;
   });
   return size;
-}
-
-// Where each piece of `cut` starts in the pool, and the pool's end: the pieces' sizes are
-// summed side by side, and a running sum gives each piece its start.
-std::vector<uint64_t> pieceStarts(const TextPieces& cut, const std::vector<TextColumn>& texts) {
-  const size_t pieces = cut.count();
-  std::vector<uint64_t> start(pieces + 1, 0);
-  runTasks(pieces, threadsForWork(pieces, kPiecesPerThread),
-           [&](size_t k) { start[k + 1] = pieceBytes(cut, k, texts); });
-  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
-  return start;
 }
 
 // A run of pieces [first, end) gathered and written at once: at its place in the file, or in
@@ -78,9 +75,9 @@ std::vector<PieceRun> cutIntoRuns(const std::vector<uint64_t>& start) {
 
 class PlainPoolWriter {
  public:
-  PlainPoolWriter(File& out, const std::vector<TextColumn>& texts, const TextPieces& cut,
+  PlainPoolWriter(File& out, const NameTables& tables, const TextPieces& cut,
                   const std::vector<uint64_t>& start)
-      : out_(out), texts_(texts), cut_(cut), start_(start), runs_(cutIntoRuns(start)) {
+      : out_(out), tables_(tables), cut_(cut), start_(start), runs_(cutIntoRuns(start)) {
     for (const PieceRun& run : runs_) {
       const uint64_t bytes = start_[run.end] - start_[run.first];
       if (bytes > largest_) largest_ = static_cast<size_t>(bytes);
@@ -116,10 +113,10 @@ class PlainPoolWriter {
   size_t gather(const PieceRun& run, uint8_t* to) {
     uint8_t* const begin = to;
     for (size_t k = run.first; k < run.end; ++k) {
-      forEachText<kAhead>(cut_, k, texts_, [&](size_t l, size_t, const MessageText& text) {
+      forEachText<true>(cut_, k, tables_, [&](size_t l, size_t, std::string_view text) {
         if (sharesFirstLanguage(l, text)) return;
-        if (text.size != 0) std::memcpy(to, text.data, text.size);
-        to += text.size;
+        if (!text.empty()) std::memcpy(to, text.data(), text.size());
+        to += text.size();
         *to++ = 0;
       });
     }
@@ -143,7 +140,7 @@ class PlainPoolWriter {
   }
 
   File& out_;
-  const std::vector<TextColumn>& texts_;
+  const NameTables& tables_;
   const TextPieces& cut_;
   const std::vector<uint64_t>& start_;
   const std::vector<PieceRun> runs_;
@@ -192,30 +189,41 @@ uint64_t indexedBytes(const MessagePool& pool) {
   return size;
 }
 
-bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
+void placeOffsets(const TextPieces& cut, size_t languages, const std::vector<uint64_t>& start,
+                  PoolOffsets& offsets) {
+  // One pass over the offset pool in its own order, identifiers side by side: text n of the
+  // pool order lies in piece n / pieceTexts, and a shared text takes the first language's
+  // place, set just before it in the same entry's row.
+  const size_t identifiers = languages == 0 ? 0 : offsets.size() / languages;
+  constexpr size_t kRange = size_t{1} << 13;
+  const size_t threads = threadsForWork(offsets.size(), kTextsPerThread);
+  forEachPiece(identifiers, kRange, threads, [&](size_t, Range range) {
+    for (size_t i = range.begin; i < range.end; ++i) {
+      uint32_t* entry = offsets.data() + i * languages;
+      for (size_t l = 0; l < languages; ++l) {
+        if (entry[l] == kSharedText) {
+          entry[l] = entry[0];
+        } else {
+          entry[l] += static_cast<uint32_t>(start[(l * identifiers + i) / cut.pieceTexts]);
+        }
+      }
+    }
+  });
+}
+
+bool layOutPlainPool(const NameTables& tables, MessagePool& pool, PoolOffsets& offsets) {
   // The plain pool's bytes are the texts themselves, so only their places are worked out
-  // here; the binary file is written from the texts, which spares a copy of them all. The
-  // pieces' sizes are summed side by side, a running sum gives each piece its start, and
-  // then every piece sets its texts' offsets; the shared texts follow once the first
-  // language's are set.
-  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
+  // here; the binary file is written from the sheet, which spares a copy of them all. The
+  // pieces are laid out side by side, each text placed within its piece; a running sum
+  // gives each piece its start, and one pass over the offsets places them in the pool.
+  const TextPieces cut = cutIntoPieces(tables, kPieceTexts);
   const size_t pieces = cut.count();
-  const size_t threads = threadsForWork(pieces, kPiecesPerThread);
-  std::vector<uint64_t> start = pieceStarts(cut, texts);
+  std::vector<uint64_t> start(pieces + 1, 0);
+  runTasks(pieces, threadsForWork(pieces, kPiecesPerThread),
+           [&](size_t k) { start[k + 1] = layOutPiece(cut, k, tables, offsets); });
+  for (size_t k = 0; k < pieces; ++k) start[k + 1] += start[k];
   if (start[pieces] > kMaxPoolSize) return false;
-  runTasks(pieces, threads, [&](size_t k) {
-    uint64_t at = start[k];
-    forEachText(cut, k, texts, [&](size_t l, size_t, MessageText& text) {
-      if (sharesFirstLanguage(l, text)) return;
-      text.offset = static_cast<uint32_t>(at);
-      at += uint64_t{text.size} + 1;
-    });
-  });
-  runTasks(pieces, threads, [&](size_t k) {
-    forEachText(cut, k, texts, [&](size_t l, size_t i, MessageText& text) {
-      if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
-    });
-  });
+  placeOffsets(cut, tables.languages.size(), start, offsets);
   std::vector<PoolBytes>().swap(pool.units);
   pool.size = start[pieces];
   pool.pieceStarts = std::move(start);
@@ -223,15 +231,12 @@ bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool) {
   return true;
 }
 
-bool writeMessagePool(File& out, const MessagePool& pool, const std::vector<TextColumn>& texts) {
+bool writeMessagePool(File& out, const MessagePool& pool, const NameTables& tables) {
   if (pool.indexed) return writeIndexedPool(out, pool);
-  const TextPieces cut = cutIntoPieces(texts, kPieceTexts);
-  if (pool.pieceStarts.size() == cut.count() + 1) {
-    return PlainPoolWriter(out, texts, cut, pool.pieceStarts).run() == pool.size;
-  }
-  // A pool laid out by other means: its pieces are placed again.
-  const std::vector<uint64_t> start = pieceStarts(cut, texts);
-  return PlainPoolWriter(out, texts, cut, start).run() == pool.size;
+  const TextPieces cut = cutIntoPieces(tables, kPieceTexts);
+  // A pool of other tables than its layout's is refused rather than written wrong.
+  if (pool.pieceStarts.size() != cut.count() + 1) return false;
+  return PlainPoolWriter(out, tables, cut, pool.pieceStarts).run() == pool.size;
 }
 
 }  // namespace korvane

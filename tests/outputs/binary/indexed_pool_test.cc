@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_tables.h"
 #include "outputs/binary/font_metrics.h"
 #include "outputs/binary/message_pool.h"
 #include "text/format.h"
@@ -47,11 +48,26 @@ const std::vector<uint32_t> kCharacters = {' ', '!', 'a', 'b', 'c', '{', '}', 0x
 // A font, the tables of the texts to encode with it, and the pool they give.
 struct Indexed {
   FontMetrics font;
-  NameTables tables;
+  test_data::TextTables texts;
   MessagePool pool;
+  PoolOffsets offsets;
 
   // Builds the pool as a run does, without a sheet to place the characters it refuses.
-  bool build() { return buildIndexedPool(tables, font.table(), nullptr, {}, pool); }
+  bool build() {
+    offsets = test_data::offsetPoolFor(texts.tables);
+    return buildIndexedPool(texts.tables, font.table(), nullptr, {}, pool, offsets);
+  }
+  // The offsets language by language.
+  std::vector<uint64_t> offsetsByLanguage() const {
+    std::vector<uint64_t> result;
+    const size_t languages = texts.tables.languages.size();
+    for (size_t l = 0; l < languages; ++l) {
+      for (size_t i = 0; i < texts.tables.identifiers.size(); ++i) {
+        result.push_back(offsets[i * languages + l]);
+      }
+    }
+    return result;
+  }
 };
 
 // Tables that hold `texts[language][identifier]` (views of the caller's strings), with a
@@ -61,15 +77,7 @@ Indexed withTexts(const std::vector<std::vector<std::string_view>>& texts,
   Indexed indexed;
   for (uint32_t c : characters) indexed.font.glyphs.push_back({c, {}});
   indexed.font.header.glyphCount = static_cast<uint32_t>(characters.size());
-  NameTables& tables = indexed.tables;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    tables.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
-    tables.texts.emplace_back();
-    for (std::string_view text : texts[l]) tables.texts.back().push_back({text, 0});
-  }
-  for (size_t i = 0; !texts.empty() && i < texts[0].size(); ++i) {
-    tables.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
-  }
+  indexed.texts = test_data::withTexts(texts);
   return indexed;
 }
 
@@ -146,7 +154,7 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
             (std::vector<uint16_t>{kA, kB, kEnd, kEnd, kC, kEnd, kA, kEnd}));
   // Byte offsets: language 0 at 0 and 6, language 1 shares 0 then 8, language 2 at 12
   // then shares 6.
-  EXPECT_EQ(buildOffsetPool(encoding.tables), (PoolOffsets{0, 0, 12, 6, 8, 6}));
+  EXPECT_EQ(encoding.offsets, (PoolOffsets{0, 0, 12, 6, 8, 6}));
 }
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
@@ -251,11 +259,7 @@ TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
       continue;
     }
     EXPECT_EQ(units(encoding.pool.units), expectedUnits);
-    std::vector<uint64_t> offsets;
-    for (const auto& language : encoding.tables.texts) {
-      for (const MessageText& text : language) offsets.push_back(text.offset);
-    }
-    EXPECT_EQ(offsets, expectedOffsets);
+    EXPECT_EQ(encoding.offsetsByLanguage(), expectedOffsets);
   }
 }
 
