@@ -26,7 +26,8 @@ runs=${1:-7}
 
 bench_build
 bench_work
-tool="$build/qel-korvane"
+# KORVANE_BENCH_TOOL times another build of the tool (a saved executable) on the same sheets.
+tool="${KORVANE_BENCH_TOOL:-$build/qel-korvane}"
 "$build/make_sheet" "$work/game.csv" 5000 10
 bench_sheets
 bench_processors
