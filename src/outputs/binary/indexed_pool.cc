@@ -9,10 +9,10 @@
 // does not use, and the pieces need no moving together. The characters that cannot be
 // stored are noted per piece and reported piece by piece, so in the order one pass would
 // print them, and then the step fails. Otherwise a running sum of the pieces' lengths fixes
-// the offsets. What a character becomes is looked up
-// once per run for every code point below U+10000, so encoding a character is a table
-// read; the texts of a UTF-8 sheet are well-formed already, so the decoder only steps over
-// their sequences, handing any ill-formed byte to the strict decoder.
+// the offsets. What a character becomes is looked up once per run for every code point
+// below U+10000, so encoding a character is a table read; the texts of a UTF-8 sheet are
+// well-formed already, so the decoder only steps over their sequences, handing any
+// ill-formed byte to the strict decoder.
 
 #include "outputs/binary/indexed_pool.h"
 

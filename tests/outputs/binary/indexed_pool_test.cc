@@ -263,9 +263,9 @@ TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
   }
 }
 
-// Texts of three-byte characters take a third of the room they are given, so the gap
-// before each piece grows until whole runs of pieces close up side by side.
-TEST(IndexedPoolTest, PiecesThatCloseUpSideBySideKeepTheirPlaces) {
+// Texts of three-byte characters take a third of the room they are given: every piece is
+// kept at its own size, and the pieces follow each other without gaps.
+TEST(IndexedPoolTest, PiecesSmallerThanTheirRoomFollowEachOther) {
   constexpr size_t kIdentifiers = 200000;
   const std::string_view variants[] = {"\xE3\x81\x82", "\xE3\x81\x82\xE3\x81\x82{}", "ab"};
   const std::vector<uint16_t> variantUnits[] = {{7, kEnd}, {7, 7, kHolder, kEnd}, {2, 3, kEnd}};
