@@ -5,13 +5,17 @@
 # what the benchmark measures.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build="$root/build-bench"
+# KORVANE_BENCH_BUILD names a release build directory of one's own to use instead (its
+# tests are left as it was configured).
+build="${KORVANE_BENCH_BUILD:-$root/build-bench}"
 measure="$build/measure"
 
-# bench_build [TARGET...]: a release build of the benchmarks in build-bench, of the targets
+# bench_build [TARGET...]: a release build of the benchmarks in $build, of the targets
 # named or of everything.
 bench_build() {
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF \
+  local tests=(-DKORVANE_TESTS=OFF)
+  [ -n "${KORVANE_BENCH_BUILD:-}" ] && tests=()
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${tests[@]}" \
     -DKORVANE_BENCHMARKS=ON >/dev/null
   if [ $# -eq 0 ]; then
     cmake --build "$build" >/dev/null

@@ -45,9 +45,9 @@ compare() {
   local times_b=() times_a=() ratios=() peak_b=0 peak_a=0 r tb mb ta ma
   for ((i = 0; i < pairs; ++i)); do
     r=$(bench_tool "${prefix[@]}" -- "$before" "$@") || exit 1
-    read -r tb mb <<<"$r"
+    read -r tb mb _ <<<"$r"
     r=$(bench_tool "${prefix[@]}" -- "$after" "$@") || exit 1
-    read -r ta ma <<<"$r"
+    read -r ta ma _ <<<"$r"
     times_b+=("$tb")
     times_a+=("$ta")
     ratios+=("$(awk -v a="$ta" -v b="$tb" 'BEGIN {print a / b}')")

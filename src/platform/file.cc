@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -34,6 +36,7 @@ void File::refuse(int code) {
   latestError = code;
 }
 
+File::File() = default;
 File::~File() { discard(); }
 
 bool File::startWriting() {
@@ -148,6 +151,101 @@ bool File::copyEarlierByBlocks(uint64_t size) {
   return true;
 }
 
+struct File::Parts {
+  uint64_t base = 0;  // the stretch's first byte in the file
+  uint64_t size = 0;
+  bool comparing = false;                            // the stream compared as the stretch began
+  std::mutex mutex;                                  // guards what follows
+  bool differed = false;                             // a part differed from the earlier file
+  int error = 0;                                     // the first failed write's reason
+  std::vector<std::pair<uint64_t, size_t>> matched;  // parts that matched, by place and size
+};
+
+bool File::beginParts(uint64_t size) {
+  uint64_t fileSize = 0;
+  if (file_ == nullptr || textMode_ || !regularFileSize(fileSize)) return false;
+  flushBuffer();
+  uint64_t at = 0;
+  // While comparing nothing is written: the stretch starts where the matched bytes end.
+  if (comparing_) {
+    at = matched_;
+  } else if (!position(at)) {
+    return false;
+  }
+  parts_.reset(new Parts);
+  parts_->base = at;
+  parts_->size = size;
+  parts_->comparing = comparing_;
+  return true;
+}
+
+bool File::partMatches(uint64_t at, const uint8_t* data, size_t size) {
+  if (at > earlierSize_ || size > earlierSize_ - at) return false;
+  // Read in blocks of the thread's own, as several parts are compared at once.
+  constexpr size_t kBlock = size_t{1} << 15;
+  uint8_t block[kBlock];
+  for (size_t done = 0; done < size;) {
+    const size_t n = size - done < kBlock ? size - done : kBlock;
+    if (!readEarlier(at + done, block, n) || std::memcmp(block, data + done, n) != 0) {
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+void File::writePart(uint64_t offset, const void* data, size_t size) {
+  Parts& parts = *parts_;
+  const uint64_t at = parts.base + offset;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (parts.comparing && partMatches(at, bytes, size)) {
+    std::lock_guard<std::mutex> lock(parts.mutex);
+    parts.matched.emplace_back(at, size);
+    return;
+  }
+  // A part that differs goes where it belongs: the earlier file's start is copied in front
+  // of it once the stretch ends.
+  const bool written = writeAtOffset(at, bytes, size);
+  const int code = errno != 0 ? errno : EIO;
+  std::lock_guard<std::mutex> lock(parts.mutex);
+  parts.differed = true;
+  if (!written && parts.error == 0) parts.error = code;
+}
+
+void File::keepMatchedParts() {
+  for (const auto& [at, size] : parts_->matched) {
+    for (size_t done = 0; done < size && !writeFailed_;) {
+      const size_t n = size - done < kWriteBuffer ? size - done : kWriteBuffer;
+      if (!readEarlier(at + done, scratch_.get(), n) ||
+          !writeAtOffset(at + done, scratch_.get(), n)) {
+        writeFailed_ = true;
+        noteError();
+      }
+      done += n;
+    }
+  }
+  stopComparing();
+}
+
+void File::endParts() {
+  if (parts_ == nullptr) return;
+  const Parts& parts = *parts_;
+  if (parts.error != 0) {
+    writeFailed_ = true;
+    refuse(parts.error);
+  }
+  if (parts.comparing && !parts.differed) {
+    matched_ += parts.size;  // still nothing written
+  } else {
+    if (parts.comparing) keepMatchedParts();
+    if (!seekTo(parts.base + parts.size) && !writeFailed_) {
+      writeFailed_ = true;
+      noteError();
+    }
+  }
+  parts_.reset();
+}
+
 bool File::close() {
   if (file_ == nullptr) return false;
   if (buffer_ != nullptr) flushBuffer();
@@ -180,6 +278,7 @@ bool File::close() {
 }
 
 void File::discard() {
+  parts_.reset();
   comparing_ = false;
   matchedEarlier_ = false;
   matched_ = 0;

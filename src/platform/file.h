@@ -26,7 +26,7 @@ struct FileId {
 
 class File {
  public:
-  File() = default;
+  File();
   ~File();
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -80,6 +80,18 @@ class File {
   // so that its own file was left empty.
   bool matchedEarlier() const { return matchedEarlier_; }
 
+  // Writing the stream's next `size` bytes in parts from several threads, each part at its
+  // own place, so that no thread waits for the parts before its own. beginParts flushes the
+  // buffer and readies the stretch; false (nothing changed) when the stream cannot be
+  // written out of order (a text stream, a pipe or a device), and the caller then writes
+  // the stretch in order. writePart may be called side by side for parts that do not
+  // overlap; while the stream compares, each part is set against the earlier file's bytes
+  // at its own place and written only when they differ. endParts, once every part is
+  // given, puts the stream after the stretch.
+  bool beginParts(uint64_t size);
+  void writePart(uint64_t offset, const void* data, size_t size);
+  void endParts();
+
   // The system's error code (errno) of the first failure of this stream, or of the open
   // that left the slot empty; 0 when nothing failed.
   int errorCode() const { return error_; }
@@ -116,7 +128,19 @@ class File {
   void emit(const uint8_t* data, size_t size);
   // Writes bytes to the stream itself.
   void writeOut(const uint8_t* data, size_t size);
+  // Platform: writes `size` bytes at `offset` of the stream's file without moving the
+  // stream; safe to call from several threads. False when that fails.
+  bool writeAtOffset(uint64_t offset, const uint8_t* data, size_t size);
+  // Platform: the stream's position, and moving it; false when that fails.
+  bool position(uint64_t& at) const;
+  bool seekTo(uint64_t at);
+  // A part of a stretch given to writePart that matched the earlier file.
+  bool partMatches(uint64_t at, const uint8_t* data, size_t size);
+  // endParts for a stream that compared and met a part that differs: the parts that matched
+  // are copied from the earlier file, and the comparison ends.
+  void keepMatchedParts();
   // Platform: reads `size` bytes of the earlier file at `offset`; false when it cannot.
+  // Safe to call from several threads.
   bool readEarlier(uint64_t offset, uint8_t* data, size_t size);
   // Platform: lets go of the earlier file.
   void closeEarlier();
@@ -152,6 +176,10 @@ class File {
   uint64_t earlierSize_ = 0;
   uint64_t matched_ = 0;
   std::unique_ptr<uint8_t[]> scratch_;
+  // The stretch written in parts: where it starts, how long it is, and (for a stream that
+  // compares) what the parts met, under its own lock.
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
   std::string readBuffer_;
   size_t readPos_ = 0;
 };

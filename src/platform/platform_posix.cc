@@ -117,6 +117,31 @@ size_t File::readAt(uint64_t offset, void* data, size_t size) {
   return done;
 }
 
+bool File::writeAtOffset(uint64_t offset, const uint8_t* data, size_t size) {
+  const int descriptor = fileno(file_);
+  while (size > 0) {
+    const ssize_t n = pwrite(descriptor, data, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool File::position(uint64_t& at) const {
+  const off_t position = ftello(file_);
+  if (position < 0) return false;
+  at = static_cast<uint64_t>(position);
+  return true;
+}
+
+bool File::seekTo(uint64_t at) { return fseeko(file_, static_cast<off_t>(at), SEEK_SET) == 0; }
+
 bool File::regularFileSize(uint64_t& size) const {
   struct stat st;
   if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -258,16 +258,51 @@ bool File::compareWith(const std::filesystem::path& earlier) {
 }
 
 bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
-  if (_lseeki64(earlier_, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  // A read at an offset of its own, as parts of a stretch are compared side by side.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(earlier_));
+  if (handle == INVALID_HANDLE_VALUE) return false;
   while (size > 0) {
-    const unsigned chunk = size < (1u << 30) ? static_cast<unsigned>(size) : (1u << 30);
-    const int n = _read(earlier_, data, chunk);
-    if (n <= 0) return false;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = size < (1u << 30) ? static_cast<DWORD>(size) : (1u << 30);
+    DWORD n = 0;
+    if (!ReadFile(handle, data, chunk, &n, &at) || n == 0) return false;
     data += n;
-    size -= static_cast<size_t>(n);
+    size -= n;
+    offset += n;
   }
   return true;
 }
+
+bool File::writeAtOffset(uint64_t offset, const uint8_t* data, size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  while (size > 0) {
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = size < (1u << 30) ? static_cast<DWORD>(size) : (1u << 30);
+    DWORD n = 0;
+    if (!WriteFile(handle, data, chunk, &n, &at) || n == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= n;
+    offset += n;
+  }
+  return true;
+}
+
+bool File::position(uint64_t& at) const {
+  const __int64 position = _ftelli64(file_);
+  if (position < 0) return false;
+  at = static_cast<uint64_t>(position);
+  return true;
+}
+
+bool File::seekTo(uint64_t at) { return _fseeki64(file_, static_cast<__int64>(at), SEEK_SET) == 0; }
 
 bool File::copyEarlierStart(uint64_t size) { return copyEarlierByBlocks(size); }
 

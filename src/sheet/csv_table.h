@@ -110,13 +110,32 @@ class CsvTable {
     // empty and a long one's extra fields are never read, so no later row is shifted.
     const Record& record = records_[static_cast<size_t>(row)];
     if (static_cast<uint32_t>(column) >= record.count) return {};
-    const CellSpan span = cellBase_[record.first + static_cast<uint32_t>(column)];
-    if (span.offset < textBase_) {
-      return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
+    return spanText(cellBase_[record.first + static_cast<uint32_t>(column)]);
+  }
+
+  // Where the cells of one record lie, for a reader that takes many of its cells in turn out
+  // of the sheet's order: cellIn(rowPlace(row), column) is cell(row, column), without the
+  // record's own lookup each time.
+  struct RowPlace {
+    uint32_t first = 0;
+    uint32_t count = 0;  // 0 outside the table
+  };
+  RowPlace rowPlace(int32_t row) const {
+    if (row < 0 || row >= rowCount || columnCount <= 0) return {};
+    const Record& record = records_[static_cast<size_t>(row)];
+    return {record.first, record.count};
+  }
+  std::string_view cellIn(RowPlace place, int32_t column) const {
+    if (column < 0 || column >= columnCount || static_cast<uint32_t>(column) >= place.count) {
+      return {};
     }
-    // Gathered text, at the offset's distance from textBase_.
-    const char* gathered = gathered_ ? gathered_.get() : text_.data();
-    return {gathered + (span.offset - textBase_), span.size};
+    return spanText(cellBase_[place.first + static_cast<uint32_t>(column)]);
+  }
+  // Asks for the place of a cell ahead of reading it (a hint only).
+  void prefetchCellIn(RowPlace place, int32_t column) const {
+    if (static_cast<uint32_t>(column) < place.count) {
+      prefetch(cellBase_ + place.first + static_cast<uint32_t>(column));
+    }
   }
 
   // Whether the sheet's records end with a lone LF as well as with CR LF (its first line
@@ -180,6 +199,15 @@ class CsvTable {
                        std::unique_ptr<Record[]> records, int32_t rows, int32_t columns);
 
  private:
+  std::string_view spanText(CellSpan span) const {
+    if (span.offset < textBase_) {
+      return {reinterpret_cast<const char*>(source_.data()) + span.offset, span.size};
+    }
+    // Gathered text, at the offset's distance from textBase_.
+    const char* gathered = gathered_ ? gathered_.get() : text_.data();
+    return {gathered + (span.offset - textBase_), span.size};
+  }
+
   FileBytes source_;
   LoadStatus status_;
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark

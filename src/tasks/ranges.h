@@ -8,6 +8,7 @@
 // of parts of nearly equal size, for work shared among a known number of threads.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "tasks/tasks.h"
 
@@ -41,6 +42,18 @@ inline Range partRange(size_t count, size_t parts, size_t p) {
 // below `splitFrom` items, where splitting costs more than it saves, and never none.
 inline size_t partCount(size_t count, size_t partSize, size_t splitFrom) {
   return count < splitFrom || count <= partSize ? 1 : pieceCount(count, partSize);
+}
+
+// The threads a step of `work` units (bytes, texts, rows) is shared among: one for every
+// `perThread` units (above 0), at least one, and at most `most` and the processors the process
+// may use. Starting a thread, and its share of the memory traffic, costs more than a small
+// step saves, so every step sizes its own from its work, never the run from its largest.
+inline size_t threadsForWork(uint64_t work, uint64_t perThread, size_t most = SIZE_MAX) {
+  const uint64_t wanted = work / perThread;
+  size_t threads = taskThreadCount();
+  if (most < threads) threads = most;
+  if (wanted < threads) threads = static_cast<size_t>(wanted);
+  return threads == 0 ? 1 : threads;
 }
 
 // Calls body(k, range) for every piece of `count` items, side by side on up to

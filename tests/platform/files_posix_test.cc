@@ -203,6 +203,76 @@ TEST(PosixFile, AComparingStreamWritesOnlyWhenItsBytesDiffer) {
   }
 }
 
+// A stretch written in parts from several threads, last part first, between bytes written in
+// order: the file holds the bytes in their order, and a comparing stream still writes
+// nothing for bytes that match and the whole content for bytes that do not, wherever they
+// differ.
+TEST(PosixFile, PartsWrittenSideBySideLandInPlace) {
+  Scratch scratch;
+  std::string earlier(File::writeBufferSize() + 5000, 'e');
+  for (size_t i = 0; i < earlier.size(); i += 991) earlier[i] = static_cast<char>('a' + i % 26);
+  const size_t head = 1000;
+  const size_t stretch = earlier.size() - head - 100;
+  auto changed = [&](size_t at) {
+    std::string bytes = earlier;
+    bytes[at] = '!';
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool compare;
+  };
+  const Case cases[] = {
+      {"not comparing", earlier, false},
+      {"the same", earlier, true},
+      {"differs before the stretch", changed(10), true},
+      {"differs in its first part", changed(head + 1), true},
+      {"differs in its last part", changed(head + stretch - 1), true},
+      {"differs after it", changed(earlier.size() - 1), true},
+      {"longer", earlier + "x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch.write("earlier", earlier);
+    File file;
+    ASSERT_TRUE(openFile(file, scratch / "new", "wb"));
+    if (c.compare) {
+      ASSERT_TRUE(file.compareWith(scratch / "earlier"));
+    }
+    file.write(c.bytes.data(), head);
+    ASSERT_TRUE(file.beginParts(stretch));
+    constexpr size_t kParts = 4;
+    std::thread writers[kParts];
+    for (size_t p = 0; p < kParts; ++p) {
+      const size_t from = (kParts - 1 - p) * stretch / kParts;
+      const size_t to = (kParts - p) * stretch / kParts;
+      writers[p] = std::thread(
+          [&, from, to] { file.writePart(from, c.bytes.data() + head + from, to - from); });
+    }
+    for (std::thread& writer : writers) writer.join();
+    file.endParts();
+    file.write(c.bytes.data() + head + stretch, c.bytes.size() - head - stretch);
+    ASSERT_TRUE(file.close());
+    const bool same = c.compare && c.bytes == earlier;
+    EXPECT_EQ(file.matchedEarlier(), same);
+    EXPECT_EQ(scratch.read("new"), same ? "" : c.bytes);
+  }
+}
+
+// A pipe cannot be written out of order: its caller is told so and writes in turn.
+TEST(PosixFile, APipeIsNotWrittenInParts) {
+  Scratch scratch;
+  ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
+  std::thread reader([&] { (void)scratch.read("pipe"); });
+  File file;
+  ASSERT_TRUE(openFile(file, scratch / "pipe", "wb"));
+  EXPECT_FALSE(file.beginParts(10));
+  file.write("0123456789", 10);
+  EXPECT_TRUE(file.close());
+  reader.join();
+}
+
 TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
   Scratch scratch;
   File first;

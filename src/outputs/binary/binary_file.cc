@@ -66,7 +66,7 @@ bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
   // give a file an application misreads; nothing is written for them.
   if (offsetPool.size() != offsetCount || languageCount > UINT32_MAX ||
       identifierCount > UINT32_MAX || 4 * offsetCount > UINT32_MAX || pool.size > kMaxPoolSize ||
-      (pool.indexed && pool.units.size() != pool.size)) {
+      (pool.indexed && indexedBytes(pool) != pool.size)) {
     printError(getMessage(kMsgBufferOverflow));
     return false;
   }
@@ -90,7 +90,7 @@ bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
   writeU32(file, static_cast<uint32_t>(pool.size));
   bool complete = false;
   try {
-    complete = writeMessagePool(file, pool, tables.texts);
+    complete = writeMessagePool(file, pool, tables);
   } catch (const std::bad_alloc&) {
     // Without memory for its pieces the pool cannot be written whole.
   }

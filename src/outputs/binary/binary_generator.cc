@@ -78,26 +78,27 @@ size_t BinaryGenerator::nameErrorCount() const { return identifiersUnique(tables
 void BinaryGenerator::reportNameErrors() const { reportCollisions(tables_, sheet_, sheetName_); }
 
 bool BinaryGenerator::build(const Options& options) {
-  if (!buildPool(options)) return false;
+  // The offset pool is sized first, and every text's entry is set as the pool is laid out.
   if (!withinMemory([this] {
-        offsets_ = buildOffsetPool(tables_);
+        offsets_ = PoolOffsets(static_cast<size_t>(tables_.textCount()));
         return true;
       })) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
     return false;
   }
-  return true;
+  return buildPool(options);
 }
 
 bool BinaryGenerator::buildPool(const Options& options) {
   if (options.output != OutputKind::Indexed) {
-    if (layOutPlainPool(tables_.texts, pool_)) return true;
+    if (layOutPlainPool(tables_, pool_, offsets_)) return true;
     printError(getMessage(kMsgBuildMessagePoolFailed));
     return false;
   }
   if (!readFont(options.metricsFile)) return false;
-  if (withinMemory(
-          [this] { return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_); })) {
+  if (withinMemory([this] {
+        return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_, offsets_);
+      })) {
     return true;
   }
   printError(getMessage(kMsgBuildMessagePoolFailed));

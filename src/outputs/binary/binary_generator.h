@@ -25,7 +25,7 @@ class BinaryGenerator : public Generator {
   // Two identifiers of one hash are an error of the sheet's names.
   size_t nameErrorCount() const override;
   void reportNameErrors() const override;
-  // Reads the font of indexed strings, lays out the message pool and builds the offset pool.
+  // Reads the font of indexed strings, and lays out the message pool and the offset pool.
   bool build(const Options& options) override;
   // Writes the binary message file, then the hash lists or the replaced copies.
   bool generate(const Options& options, OutputSet& outputs) override;

@@ -3,19 +3,23 @@
 //
 // The pool is built side by side in pieces of texts, in one pass over them. A text takes
 // at most one unit per byte (a placeholder's items and code are fewer than its bytes) and
-// its end code, so the texts' sizes alone give each piece room enough, and each piece is
-// encoded straight into its room of a pool sized once. The characters that cannot be
+// its end code, so the texts' sizes alone give each piece room enough: each thread encodes
+// its pieces into one room of its own, used again for each, and every piece is then kept
+// in memory of its exact size, so that no memory is taken, and touched, for room a piece
+// does not use, and the pieces need no moving together. The characters that cannot be
 // stored are noted per piece and reported piece by piece, so in the order one pass would
-// print them, and then the step fails. Otherwise the pieces close up in order, and a
-// running sum of their lengths fixes the offsets. What a character becomes is looked up
-// once per run for every code point below U+10000, so encoding a character is a table
-// read; the texts of a UTF-8 sheet are well-formed already, so the decoder only steps over
-// their sequences, handing any ill-formed byte to the strict decoder.
+// print them, and then the step fails. Otherwise a running sum of the pieces' lengths fixes
+// the offsets. What a character becomes is looked up once per run for every code point
+// below U+10000, so encoding a character is a table read; the texts of a UTF-8 sheet are
+// well-formed already, so the decoder only steps over their sequences, handing any
+// ill-formed byte to the strict decoder.
 
 #include "outputs/binary/indexed_pool.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +49,11 @@ constexpr char kSubstitute = 0x1A;  // stands for the next queued placeholder
 constexpr size_t kPieceTexts = size_t{1} << 12;
 // Pools of this many units or more look characters up in a table made for the run.
 constexpr uint64_t kTableFrom = uint64_t{1} << 16;
-// How many texts ahead of the one being encoded its bytes are asked for.
-constexpr size_t kAhead = 16;
+// The steps that only visit the texts give a thread this many pieces at least, and the
+// encoding this many units of room: a small sheet is encoded on one thread, faster than
+// threads could be woken for it.
+constexpr size_t kPiecesPerThread = 8;
+constexpr uint64_t kUnitsPerThread = uint64_t{1} << 18;
 
 // What a code point becomes besides a storable glyph code (which never takes these values):
 // the line break and placeholder codes for CR, LF and SUB, and these.
@@ -368,21 +375,21 @@ namespace {
 // The pool built in pieces side by side (see the top of this file).
 class IndexedPoolBuilder {
  public:
-  IndexedPoolBuilder(NameTables& tables, const GlyphTable& glyphs)
+  IndexedPoolBuilder(const NameTables& tables, const GlyphTable& glyphs, PoolOffsets& offsets)
       : tables_(tables),
         glyphs_(glyphs),
-        cut_(cutIntoPieces(tables.texts, kPieceTexts)),
+        offsets_(offsets),
+        cut_(cutIntoPieces(tables, kPieceTexts)),
         pieces_(cut_.count()),
-        threads_(taskThreadCount()),
-        room_(pieces_ + 1, 0),
+        room_(pieces_, 0),
         start_(pieces_ + 1, 0),
         unstorable_(pieces_),
         overflowed_(pieces_, 0) {}
 
   bool build(const CsvTable* sheet, const std::string& sheetName, MessagePool& pool) {
     sizeRooms();
-    PoolBytes units(static_cast<size_t>(2 * room_[pieces_]));
-    encodeAll(units);
+    std::vector<PoolBytes> pieces(pieces_);
+    encodeAll(pieces);
     // Every unstorable character is reported, in pool order, before the step fails.
     if (reportUnstorable(sheet, sheetName)) return false;
     // A piece that outgrew its room would mean a text of more units than bytes: refused
@@ -392,10 +399,9 @@ class IndexedPoolBuilder {
     }
     for (size_t k = 0; k < pieces_; ++k) start_[k + 1] += start_[k];
     if (2 * start_[pieces_] > kMaxPoolSize) return false;
-    closeUp(units);
     setOffsets();
-    pool.size = units.size();
-    pool.units = std::move(units);
+    pool.size = 2 * start_[pieces_];
+    pool.units = std::move(pieces);
     pool.indexed = true;
     return true;
   }
@@ -405,44 +411,67 @@ class IndexedPoolBuilder {
   // order.
   template <class Encode>
   void forEachStored(size_t k, const Encode& encode) {
-    forEachText<kAhead>(cut_, k, tables_.texts, [&](size_t l, size_t i, MessageText& text) {
-      if (!sharesFirstLanguage(l, text)) encode(text, l, i);
+    const size_t languages = tables_.languages.size();
+    forEachText<true>(cut_, k, tables_, [&](size_t l, size_t i, std::string_view text) {
+      if (sharesFirstLanguage(l, text)) {
+        offsets_[i * languages + l] = kSharedText;
+      } else {
+        encode(text, l, i);
+      }
     });
   }
 
   // A text takes at most one unit per byte and its end code, so each piece is given room
-  // for that many units, from the texts' sizes alone, and is encoded straight into it.
+  // for that many units, from the texts' sizes alone.
   void sizeRooms() {
-    runTasks(pieces_, threads_, [&](size_t k) {
+    runTasks(pieces_, threadsForWork(pieces_, kPiecesPerThread), [&](size_t k) {
       uint64_t units = 0;
-      forEachText(cut_, k, tables_.texts, [&](size_t l, size_t, const MessageText& text) {
-        if (!sharesFirstLanguage(l, text)) units += uint64_t{text.size} + 1;
+      forEachText<false>(cut_, k, tables_, [&](size_t l, size_t, std::string_view text) {
+        if (!sharesFirstLanguage(l, text)) units += uint64_t{text.size()} + 1;
       });
-      room_[k + 1] = units;
+      room_[k] = units;
     });
-    for (size_t k = 0; k < pieces_; ++k) room_[k + 1] += room_[k];
+    for (size_t k = 0; k < pieces_; ++k) {
+      if (room_[k] > largestRoom_) largestRoom_ = room_[k];
+      allRooms_ += room_[k];
+    }
   }
 
-  void encodeAll(PoolBytes& units) {
+  void encodeAll(std::vector<PoolBytes>& pieces) {
     // Texts of fewer characters than the table has entries are cheaper to look up one by
     // one.
     const std::vector<uint16_t> answers =
-        room_[pieces_] >= kTableFrom ? answerTable(glyphs_) : std::vector<uint16_t>();
+        allRooms_ >= kTableFrom ? answerTable(glyphs_) : std::vector<uint16_t>();
     const uint16_t* const lookup = answers.empty() ? nullptr : answers.data();
+    const size_t threads = threadsForWork(allRooms_, kUnitsPerThread);
+    std::atomic<size_t> next{0};
+    runTasks(threads, threads, [&](size_t) {
+      std::unique_ptr<uint8_t[]> room(new uint8_t[static_cast<size_t>(2 * largestRoom_)]);
+      for (size_t k; (k = next.fetch_add(1)) < pieces_;) {
+        const uint64_t units = encodePiece(k, lookup, room.get());
+        pieces[k].resize(static_cast<size_t>(2 * units));
+        if (units != 0) std::memcpy(pieces[k].data(), room.get(), pieces[k].size());
+      }
+    });
+  }
+
+  // Encodes piece k into `room`; returns its units.
+  uint64_t encodePiece(size_t k, const uint16_t* lookup, uint8_t* room) {
     const std::vector<HashedName>& identifiers = tables_.identifiers;
     const std::vector<HashedName>& languages = tables_.languages;
-    runTasks(pieces_, threads_, [&](size_t k) {
-      Encoder encoder(glyphs_, lookup, units.data() + 2 * room_[k], room_[k + 1] - room_[k]);
-      forEachStored(k, [&](MessageText& text, size_t l, size_t i) {
-        text.offset = static_cast<uint32_t>(2 * encoder.units);  // within the piece, for now
-        const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
-                             l < languages.size() ? languages[l].index : 0};
-        encoder.encode(text.text(), cell, i);
-      });
-      start_[k + 1] = encoder.units;
-      overflowed_[k] = encoder.overflowed ? 1 : 0;
-      unstorable_[k] = std::move(encoder.unstorable);
+    Encoder encoder(glyphs_, lookup, room, room_[k]);
+    const size_t count = languages.size();
+    forEachStored(k, [&](std::string_view text, size_t l, size_t i) {
+      // Within the piece, for now (see placeOffsets).
+      offsets_[i * count + l] = static_cast<uint32_t>(2 * encoder.units);
+      const CellIndex cell{i < identifiers.size() ? identifiers[i].index : 0,
+                           l < languages.size() ? languages[l].index : 0};
+      encoder.encode(text, cell, i);
     });
+    start_[k + 1] = encoder.units;
+    overflowed_[k] = encoder.overflowed ? 1 : 0;
+    unstorable_[k] = std::move(encoder.unstorable);
+    return encoder.units;
   }
 
   // True when some character could not be stored, after reporting them all.
@@ -459,50 +488,20 @@ class IndexedPoolBuilder {
     return true;
   }
 
-  // The pieces close up, in order, each moving down to where the one before it ends. A run
-  // of pieces whose new places all lie below the old place of the run's first moves side
-  // by side, as none of them then writes where another has yet to be read; the gap grows
-  // with every piece, and so do the runs.
-  void closeUp(PoolBytes& units) {
-    auto move = [&](size_t k) {
-      std::memmove(units.data() + 2 * start_[k], units.data() + 2 * room_[k],
-                   static_cast<size_t>(2 * (start_[k + 1] - start_[k])));
-    };
-    for (size_t a = 0; a < pieces_;) {
-      size_t b = a;  // the run is [a, b)
-      while (b < pieces_ && start_[b + 1] <= room_[a]) ++b;
-      if (b <= a + 1) {
-        if (start_[a] != room_[a]) move(a);
-        ++a;
-        continue;
-      }
-      runTasks(b - a, threads_, [&](size_t j) { move(a + j); });
-      a = b;
-    }
-    units.resize(static_cast<size_t>(2 * start_[pieces_]));
-  }
-
   void setOffsets() {
-    runTasks(pieces_, threads_, [&](size_t k) {
-      forEachStored(k, [&](MessageText& text, size_t, size_t) {
-        text.offset += static_cast<uint32_t>(2 * start_[k]);
-      });
-    });
-    // The shared texts take their offsets once every first-language text has its own.
-    std::vector<TextColumn>& texts = tables_.texts;
-    runTasks(pieces_, threads_, [&](size_t k) {
-      forEachText(cut_, k, texts, [&](size_t l, size_t i, MessageText& text) {
-        if (sharesFirstLanguage(l, text)) text.offset = texts[0][i].offset;
-      });
-    });
+    std::vector<uint64_t> bytes(pieces_ + 1);
+    for (size_t k = 0; k <= pieces_; ++k) bytes[k] = 2 * start_[k];
+    placeOffsets(cut_, tables_.languages.size(), bytes, offsets_);
   }
 
-  NameTables& tables_;
+  const NameTables& tables_;
   const GlyphTable& glyphs_;
+  PoolOffsets& offsets_;
   const TextPieces cut_;
   const size_t pieces_;
-  const size_t threads_;
-  std::vector<uint64_t> room_;   // each piece's room, once summed
+  std::vector<uint64_t> room_;  // each piece's room
+  uint64_t largestRoom_ = 1;
+  uint64_t allRooms_ = 0;
   std::vector<uint64_t> start_;  // each piece's first unit, once summed
   std::vector<std::vector<Unstorable>> unstorable_;
   std::vector<uint8_t> overflowed_;
@@ -510,9 +509,9 @@ class IndexedPoolBuilder {
 
 }  // namespace
 
-bool buildIndexedPool(NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
-                      const std::string& sheetName, MessagePool& pool) {
-  return IndexedPoolBuilder(tables, glyphs).build(sheet, sheetName, pool);
+bool buildIndexedPool(const NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
+                      const std::string& sheetName, MessagePool& pool, PoolOffsets& offsets) {
+  return IndexedPoolBuilder(tables, glyphs, offsets).build(sheet, sheetName, pool);
 }
 
 }  // namespace korvane

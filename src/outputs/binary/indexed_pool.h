@@ -28,10 +28,11 @@ struct PlaceholderCode {
 // The items (0xE000 to 0xE5FF) that precede a placeholder's code for `spec`.
 PlaceholderCode encodePlaceholder(const FormatSpec& spec);
 
-// Lays the texts out as glyph codes of `glyphs` into `pool` and sets their offsets; false
+// Lays the texts out as glyph codes of `glyphs` into `pool` and sets their entries of
+// `offsets` (sized to the tables' texts); false
 // after printing every character it cannot store, each placed in `sheet` (shown as
 // `sheetName`) when it is given.
-bool buildIndexedPool(NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
-                      const std::string& sheetName, MessagePool& pool);
+bool buildIndexedPool(const NameTables& tables, const GlyphTable& glyphs, const CsvTable* sheet,
+                      const std::string& sheetName, MessagePool& pool, PoolOffsets& offsets);
 
 }  // namespace korvane

@@ -11,6 +11,7 @@
 
 #include "outputs/binary/message_text.h"
 #include "outputs/binary/name_tables.h"
+#include "outputs/binary/text_pieces.h"
 
 namespace korvane {
 
@@ -18,22 +19,29 @@ class File;
 
 struct MessagePool {
   bool indexed = false;  // the pool holds glyph codes
-  // The glyph codes of the indexed pool; empty for the plain pool, whose bytes are the
-  // texts' own.
-  PoolBytes units;
+  // The glyph codes of the indexed pool, piece by piece in the pool's order; empty for the
+  // plain pool, whose bytes are the texts' own.
+  std::vector<PoolBytes> units;
   uint64_t size = 0;  // in bytes, of either form
+  // Where each piece of the plain pool's layout starts, and its end: the pieces are written
+  // side by side at these places.
+  std::vector<uint64_t> pieceStarts;
 };
 
-// Lays the texts out as the plain pool: sets their offsets and the pool's size; false when
-// offsets would not fit 32 bits.
-bool layOutPlainPool(std::vector<TextColumn>& texts, MessagePool& pool);
+// The bytes of an indexed pool's pieces.
+uint64_t indexedBytes(const MessagePool& pool);
 
-// Writes the pool's bytes (a plain pool's from `texts`); false when they do not come to
-// pool.size.
-bool writeMessagePool(File& out, const MessagePool& pool, const std::vector<TextColumn>& texts);
+// Lays the texts out as the plain pool: sets the pool's size and every text's entry of
+// `offsets` (sized to the tables' texts); false when offsets would not fit 32 bits.
+bool layOutPlainPool(const NameTables& tables, MessagePool& pool, PoolOffsets& offsets);
 
-// The offset of every (identifier, language) text, entry identifier * languages + language;
-// a matrix shorter than the tables leaves its entries 0.
-PoolOffsets buildOffsetPool(const NameTables& tables);
+// Writes the pool's bytes (a plain pool's from the tables' texts); false when they do not
+// come to pool.size.
+bool writeMessagePool(File& out, const MessagePool& pool, const NameTables& tables);
+
+// For a pool laid out in pieces of `cut`: turns each entry of `offsets` from its place within
+// its piece (or kSharedText) into its place in the pool, piece k starting at byte start[k].
+void placeOffsets(const TextPieces& cut, size_t languages, const std::vector<uint64_t>& start,
+                  PoolOffsets& offsets);
 
 }  // namespace korvane

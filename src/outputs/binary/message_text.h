@@ -1,6 +1,6 @@
 #pragma once
-// The binary output's records of names and texts, which every part of it reads: a name with
-// its hash, a text with its place in the pool, and the tables sized once and filled later.
+// The binary output's records of names, which every part of it reads: a name with its hash,
+// and the tables sized once and filled later.
 
 #include <cstdint>
 #include <memory>
@@ -20,28 +20,9 @@ struct HashedName {
   int32_t index = 0;  // sheet column of a language, sheet row of an identifier
 };
 
-// One text of the text matrix: a view of its bytes in the sheet, and where the message
-// pool stores it. Kept to 16 bytes, as there is one per identifier and language; a cell is
-// below 2 GiB, and an offset beyond 32 bits fails the pool.
-struct MessageText {
-  // Left unset, as a table's columns are sized before they are filled (see TextColumn);
-  // MessageText{} is the empty text.
-  MessageText() = default;
-  // A text at `view` (below 4 GiB), stored at `at` in the pool.
-  MessageText(std::string_view view, uint32_t at = 0)
-      : data(view.data()), size(static_cast<uint32_t>(view.size())), offset(at) {}
-
-  // The text's bytes.
-  std::string_view text() const { return {data, size}; }
-
-  const char* data;
-  uint32_t size;
-  uint32_t offset;
-};
-
-// Sizes a vector without writing its new elements: the text matrix is filled in ranges side
-// by side, and touching fresh memory is then also shared out rather than done in one pass
-// before.
+// Sizes a vector without writing its new elements: the large tables are filled in ranges
+// side by side, and touching fresh memory is then also shared out rather than done in one
+// pass before.
 template <class T>
 struct FillLaterAllocator : std::allocator<T> {
   template <class U>
@@ -67,11 +48,10 @@ struct FillLaterAllocator : std::allocator<T> {
   }
 };
 
-// One language's texts, one per identifier.
-using TextColumn = std::vector<MessageText, FillLaterAllocator<MessageText>>;
 // The bytes of an indexed pool, sized once and then filled in pieces side by side.
 using PoolBytes = std::vector<uint8_t, FillLaterAllocator<uint8_t>>;
-// The offset pool, likewise.
+// The offset pool, likewise: the place of every (identifier, language) text in the message
+// pool, entry identifier * languages + language.
 using PoolOffsets = std::vector<uint32_t, FillLaterAllocator<uint32_t>>;
 
 // Offsets and the pool's size are stored in 32 bits.

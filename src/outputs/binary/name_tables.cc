@@ -1,5 +1,5 @@
-// The language table, the identifier table sorted by hash and the text matrix, built from
-// the sheet in one pass over its rows.
+// The language table and the identifier table sorted by hash, built from the sheet in one
+// pass over its rows.
 
 #include "outputs/binary/name_tables.h"
 
@@ -21,11 +21,14 @@ namespace korvane {
 namespace {
 
 // The file stores the offset pool's byte size in 32 bits, so a grid of more texts than
-// that can describe is refused before its matrix is allocated.
+// that can describe is refused before its tables are built.
 constexpr uint64_t kMaxTextCount = UINT32_MAX / 4;
 
 // Tables of a few ranges of this many identifiers are filled side by side.
 constexpr size_t kRangeSize = size_t{1} << 15;
+
+// The filling of the identifier table gives each thread this many entries at least.
+constexpr uint64_t kIdentifiersPerThread = uint64_t{1} << 15;
 
 // How far ahead of the row being hashed its successors' first cells are asked for.
 constexpr int32_t kRowsAhead = 8;
@@ -121,42 +124,19 @@ HashRows hashRows(const CsvTable& sheet, uint32_t seed) {
 }
 
 // The identifier table is filled in hash order, each entry from its row's first cell,
-// which is asked for ahead. The text matrix is filled column by column, each in the
-// sheet's order: the rows are read where they lie, so the memory streams them, and each
-// text is written to the place its identifier's hash gives it. Scattered writes, unlike
-// scattered reads, do not wait on each other, and those of one column at a time stay
-// within the processors' shared cache. Large tables are filled in ranges side by side.
-void fillTables(const CsvTable& sheet, const HashRows& order, NameTables& tables) {
-  const size_t rowCount = static_cast<size_t>(sheet.rowCount);
+// which is asked for ahead, with the place of its row's cells; large tables in ranges side
+// by side.
+void fillIdentifiers(const CsvTable& sheet, const HashRows& order, NameTables& tables) {
   const size_t count = order.size();
   tables.identifiers.resize(count);
-  tables.texts.resize(tables.languages.size());
-  for (TextColumn& column : tables.texts) column.resize(count);
-  // Where each row goes; rows that are empty or comments go nowhere.
-  constexpr uint32_t kNowhere = UINT32_MAX;
-  std::vector<uint32_t, FillLaterAllocator<uint32_t>> place(rowCount);
-  const size_t rowRanges = partCount(rowCount, kRangeSize, 0);
-  const size_t threads = taskThreadCount();
-  forEachPart(rowCount, rowRanges, threads, [&](size_t, Range range) {
-    std::fill(place.begin() + static_cast<std::ptrdiff_t>(range.begin),
-              place.begin() + static_cast<std::ptrdiff_t>(range.end), kNowhere);
-  });
+  tables.rows.resize(count);
+  const size_t threads = threadsForWork(count, kIdentifiersPerThread);
   forEachPart(count, partCount(count, kRangeSize, 0), threads, [&](size_t, Range range) {
     for (size_t k = range.begin; k < range.end; ++k) {
       if (k + kRowsAhead < range.end) sheet.prefetchRow(order[k + kRowsAhead].row);
       const HashRow entry = order[k];
-      place[static_cast<size_t>(entry.row)] = static_cast<uint32_t>(k);
       tables.identifiers[k] = {sheet.cell(entry.row, 0), entry.hash, entry.row};
-    }
-  });
-  runTasks(tables.languages.size() * rowRanges, threads, [&](size_t task) {
-    TextColumn& column = tables.texts[task / rowRanges];
-    const int32_t sheetColumn = tables.languages[task / rowRanges].index;
-    const Range range = partRange(rowCount, rowRanges, task % rowRanges);
-    for (size_t row = range.begin; row < range.end; ++row) {
-      const uint32_t k = place[row];
-      if (k != kNowhere)
-        column[k] = MessageText(sheet.cell(static_cast<int32_t>(row), sheetColumn));
+      tables.rows[k] = sheet.rowPlace(entry.row);
     }
   });
 }
@@ -169,7 +149,8 @@ bool buildNameTables(const CsvTable& sheet, uint32_t seed, NameTables& tables) {
   HashRows order = hashRows(sheet, seed);
   if (static_cast<uint64_t>(order.size()) * tables.languages.size() > kMaxTextCount) return false;
   sortByHash(order);
-  fillTables(sheet, order, tables);
+  fillIdentifiers(sheet, order, tables);
+  tables.sheet = &sheet;
   return true;
 }
 

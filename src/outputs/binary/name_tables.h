@@ -1,6 +1,8 @@
 #pragma once
-// The names of the binary file: the language table, the identifier table sorted by hash,
-// and the text matrix that pairs them, built from the sheet in one pass over its rows.
+// The names of the binary file: the language table and the identifier table sorted by hash,
+// built from the sheet in one pass over its rows. The texts are read from the sheet where
+// they are needed, at their identifier's row and their language's column: a matrix of them
+// would cost more fresh memory than the reads of the sheet it spares.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +17,21 @@ struct NameTables {
   uint32_t hashSeed = 0xA3F6C23E;       // of identifiers, languages and the file's tags
   std::vector<HashedName> languages;    // in sheet column order
   std::vector<HashedName> identifiers;  // ascending by hash
-  std::vector<TextColumn> texts;        // texts[language][identifier]
+  const CsvTable* sheet = nullptr;      // the names' and texts' sheet
+  // Where each identifier's record lies in the sheet, so that reading a text takes one look
+  // into the sheet's cells rather than two.
+  std::vector<CsvTable::RowPlace> rows;
+
+  // The text of identifier i (of the table) in language l.
+  std::string_view text(size_t l, size_t i) const {
+    return sheet->cellIn(rows[i], languages[l].index);
+  }
+  // Asks for the place of that text ahead of reading it (a hint only).
+  void prefetchText(size_t l, size_t i) const {
+    sheet->prefetchCellIn(rows[i], languages[l].index);
+  }
+  // The number of texts, one per identifier and language.
+  uint64_t textCount() const { return uint64_t{identifiers.size()} * languages.size(); }
 };
 
 // Builds the tables of `sheet` with `seed`; the names and texts are views of the sheet,

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/temp_dir.h"
+#include "common/text_tables.h"
 #include "outputs/binary/message_pool.h"
 #include "outputs/binary/name_tables.h"
 
@@ -22,6 +24,7 @@ const unsigned char kExample[] = {0x3E, 0xC2, 0xF6, 0xA3, 0xBD, 0xAC, 0x68, 0x5A
 
 // What the file is made of, held together.
 struct Parts {
+  std::unique_ptr<CsvTable> sheet;
   NameTables tables;
   PoolOffsets offsets;
   MessagePool pool;
@@ -32,17 +35,19 @@ struct Parts {
 // The example's tables, without pools.
 Parts example() {
   Parts parts;
+  test_data::TextTables made = test_data::withTexts({{"Hi"}});
+  parts.sheet = std::move(made.sheet);
+  parts.tables = made.tables;
   parts.tables.languages = {{"en", 0xCD8AF8FD, 1}};
   parts.tables.identifiers = {{"HELLO", 0x5B4B101E, 1}};
-  parts.tables.texts = {{MessageText("Hi")}};
   return parts;
 }
 
 // The example with its pools built, as a run builds them for a plain pool.
 Parts built() {
   Parts parts = example();
-  EXPECT_TRUE(layOutPlainPool(parts.tables.texts, parts.pool));
-  parts.offsets = buildOffsetPool(parts.tables);
+  parts.offsets = test_data::offsetPoolFor(parts.tables);
+  EXPECT_TRUE(layOutPlainPool(parts.tables, parts.pool, parts.offsets));
   return parts;
 }
 
@@ -56,7 +61,7 @@ TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
   TempDir dir;
   const std::string expected(reinterpret_cast<const char*>(kExample), sizeof kExample);
 
-  // As a run does it: the plain pool is written from the texts.
+  // As a run does it: the plain pool is written from the sheet's texts.
   const Parts plain = built();
   ASSERT_TRUE(writeAndCommit(plain, dir.dir() / "built.bin"));
   EXPECT_EQ(dir.read("built.bin"), expected);
@@ -66,7 +71,7 @@ TEST(WriteBinaryFileTest, PlainAndIndexedPoolsGiveTheExampleImage) {
 
   // A pool held as bytes of its own is written as it stands (the indexed flag aside).
   Parts held = example();
-  held.pool.units = {'H', 'i', 0};
+  held.pool.units = {{'H', 'i', 0}};
   held.pool.size = 3;
   held.pool.indexed = true;
   held.offsets = {0};
@@ -87,14 +92,14 @@ TEST(WriteBinaryFileTest, TablesThatDisagreeWithTheirCountsWriteNothing) {
       {"indexed pool of another size",
        [](Parts& p) {
          p.pool.indexed = true;
-         p.pool.units = {1, 2};
+         p.pool.units = {{1, 2}};
        }},
       // The texts a plain pool is written from are gone.
       {"released sheet",
        [](Parts& p) {
-         for (TextColumn& language : p.tables.texts) {
-           for (MessageText& text : language) text = MessageText({}, text.offset);
-         }
+         p.sheet = std::make_unique<CsvTable>();
+         p.tables.sheet = p.sheet.get();
+         for (CsvTable::RowPlace& row : p.tables.rows) row = {};
        }},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text_tables.h"
 #include "outputs/binary/font_metrics.h"
 #include "outputs/binary/message_pool.h"
 #include "text/format.h"
@@ -47,11 +48,26 @@ const std::vector<uint32_t> kCharacters = {' ', '!', 'a', 'b', 'c', '{', '}', 0x
 // A font, the tables of the texts to encode with it, and the pool they give.
 struct Indexed {
   FontMetrics font;
-  NameTables tables;
+  test_data::TextTables texts;
   MessagePool pool;
+  PoolOffsets offsets;
 
   // Builds the pool as a run does, without a sheet to place the characters it refuses.
-  bool build() { return buildIndexedPool(tables, font.table(), nullptr, {}, pool); }
+  bool build() {
+    offsets = test_data::offsetPoolFor(texts.tables);
+    return buildIndexedPool(texts.tables, font.table(), nullptr, {}, pool, offsets);
+  }
+  // The offsets language by language.
+  std::vector<uint64_t> offsetsByLanguage() const {
+    std::vector<uint64_t> result;
+    const size_t languages = texts.tables.languages.size();
+    for (size_t l = 0; l < languages; ++l) {
+      for (size_t i = 0; i < texts.tables.identifiers.size(); ++i) {
+        result.push_back(offsets[i * languages + l]);
+      }
+    }
+    return result;
+  }
 };
 
 // Tables that hold `texts[language][identifier]` (views of the caller's strings), with a
@@ -61,23 +77,19 @@ Indexed withTexts(const std::vector<std::vector<std::string_view>>& texts,
   Indexed indexed;
   for (uint32_t c : characters) indexed.font.glyphs.push_back({c, {}});
   indexed.font.header.glyphCount = static_cast<uint32_t>(characters.size());
-  NameTables& tables = indexed.tables;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    tables.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
-    tables.texts.emplace_back();
-    for (std::string_view text : texts[l]) tables.texts.back().push_back({text, 0});
-  }
-  for (size_t i = 0; !texts.empty() && i < texts[0].size(); ++i) {
-    tables.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
-  }
+  indexed.texts = test_data::withTexts(texts);
   return indexed;
 }
 
-std::vector<uint16_t> units(const PoolBytes& pool) {
+// The pool's units, its pieces joined; every piece holds whole units.
+std::vector<uint16_t> units(const std::vector<PoolBytes>& pool) {
   std::vector<uint16_t> result;
-  const uint8_t* p = pool.data();
-  for (size_t i = 0; i + 1 < pool.size(); i += 2) {
-    result.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+  for (const PoolBytes& piece : pool) {
+    EXPECT_EQ(piece.size() % 2, 0u);
+    const uint8_t* p = piece.data();
+    for (size_t i = 0; i + 1 < piece.size(); i += 2) {
+      result.push_back(static_cast<uint16_t>(p[i] | (p[i + 1] << 8)));
+    }
   }
   return result;
 }
@@ -123,7 +135,7 @@ TEST(IndexedPoolTest, TextEncodings) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
     EXPECT_TRUE(encoding.pool.indexed) << c.what;
     EXPECT_EQ(units(encoding.pool.units), c.units) << c.what;
-    EXPECT_EQ(encoding.pool.units.size() % 2, 0u) << c.what;
+    EXPECT_EQ(encoding.pool.size, 2 * c.units.size()) << c.what;
   }
 }
 
@@ -142,12 +154,12 @@ TEST(IndexedPoolTest, SharingAndOffsets) {
             (std::vector<uint16_t>{kA, kB, kEnd, kEnd, kC, kEnd, kA, kEnd}));
   // Byte offsets: language 0 at 0 and 6, language 1 shares 0 then 8, language 2 at 12
   // then shares 6.
-  EXPECT_EQ(buildOffsetPool(encoding.tables), (PoolOffsets{0, 0, 12, 6, 8, 6}));
+  EXPECT_EQ(encoding.offsets, (PoolOffsets{0, 0, 12, 6, 8, 6}));
 }
 
 TEST(IndexedPoolTest, EveryUnregisteredOccurrenceIsReported) {
   Indexed encoding = withTexts({{"xax", "{}"}, {"\xE3\x81\x84"}}, {'a'});
-  encoding.pool.units = {9, 0};
+  encoding.pool.units = {{9, 0}};
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(encoding.build());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -247,17 +259,13 @@ TEST(IndexedPoolTest, PiecesSideBySideMatchTextsOneByOne) {
       continue;
     }
     EXPECT_EQ(units(encoding.pool.units), expectedUnits);
-    std::vector<uint64_t> offsets;
-    for (const auto& language : encoding.tables.texts) {
-      for (const MessageText& text : language) offsets.push_back(text.offset);
-    }
-    EXPECT_EQ(offsets, expectedOffsets);
+    EXPECT_EQ(encoding.offsetsByLanguage(), expectedOffsets);
   }
 }
 
-// Texts of three-byte characters take a third of the room they are given, so the gap
-// before each piece grows until whole runs of pieces close up side by side.
-TEST(IndexedPoolTest, PiecesThatCloseUpSideBySideKeepTheirPlaces) {
+// Texts of three-byte characters take a third of the room they are given: every piece is
+// kept at its own size, and the pieces follow each other without gaps.
+TEST(IndexedPoolTest, PiecesSmallerThanTheirRoomFollowEachOther) {
   constexpr size_t kIdentifiers = 200000;
   const std::string_view variants[] = {"\xE3\x81\x82", "\xE3\x81\x82\xE3\x81\x82{}", "ab"};
   const std::vector<uint16_t> variantUnits[] = {{7, kEnd}, {7, 7, kHolder, kEnd}, {2, 3, kEnd}};

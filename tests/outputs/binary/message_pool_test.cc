@@ -6,26 +6,16 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "common/text_tables.h"
 #include "platform/file.h"
 
 namespace korvane {
 namespace {
 
-// Tables that hold `texts[language][identifier]` (views of the literals); the names, which
-// no pool reads, are all alike.
-NameTables withTexts(const std::vector<std::vector<std::string_view>>& texts) {
-  NameTables tables;
-  for (size_t l = 0; l < texts.size(); ++l) {
-    tables.languages.push_back({"L", 0, static_cast<int32_t>(l + 1)});
-    tables.texts.emplace_back();
-    for (std::string_view text : texts[l]) tables.texts.back().push_back({text, 0});
-  }
-  const size_t identifierCount = texts.empty() ? 0 : texts[0].size();
-  for (size_t i = 0; i < identifierCount; ++i) {
-    tables.identifiers.push_back({"I", 0, static_cast<int32_t>(i + 1)});
-  }
-  return tables;
-}
+using test_data::offsetPoolFor;
+using test_data::tablesOf;
+using test_data::TextTables;
+using test_data::withTexts;
 
 std::vector<uint8_t> bytes(std::string_view text) {
   return std::vector<uint8_t>(text.begin(), text.end());
@@ -36,16 +26,19 @@ std::vector<uint8_t> poolBytes(const MessagePool& pool, const NameTables& tables
   testing_files::TempDir dir;
   File out;
   EXPECT_TRUE(openFile(out, dir.dir() / "pool", "wb"));
-  EXPECT_TRUE(writeMessagePool(out, pool, tables.texts));
+  EXPECT_TRUE(writeMessagePool(out, pool, tables));
   EXPECT_TRUE(out.close());
   const std::string written = dir.read("pool");
   return std::vector<uint8_t>(written.begin(), written.end());
 }
 
-std::vector<uint64_t> offsets(const NameTables& tables) {
+// The offsets language by language.
+std::vector<uint64_t> offsets(const NameTables& tables, const PoolOffsets& pool) {
   std::vector<uint64_t> result;
-  for (const auto& language : tables.texts) {
-    for (const MessageText& text : language) result.push_back(text.offset);
+  const size_t languages = tables.languages.size();
+  for (size_t l = 0; l < languages; ++l) {
+    for (size_t i = 0; i < tables.identifiers.size(); ++i)
+      result.push_back(pool[i * languages + l]);
   }
   return result;
 }
@@ -80,15 +73,16 @@ TEST(MessagePoolTest, LayoutSharingAndOffsetPool) {
       {"no languages", {}, "", {}, {}},
   };
   for (const Case& c : cases) {
-    NameTables tables = withTexts(c.texts);
+    const TextTables made = withTexts(c.texts);
+    const NameTables& tables = made.tables;
     MessagePool pool;
     pool.indexed = true;
-    ASSERT_TRUE(layOutPlainPool(tables.texts, pool)) << c.what;
-    const PoolOffsets offsetPool = buildOffsetPool(tables);
+    PoolOffsets offsetPool = offsetPoolFor(tables);
+    ASSERT_TRUE(layOutPlainPool(tables, pool, offsetPool)) << c.what;
     EXPECT_EQ(poolBytes(pool, tables), bytes(c.pool)) << c.what;
     EXPECT_EQ(pool.size, c.pool.size()) << c.what;
     EXPECT_FALSE(pool.indexed) << c.what;
-    EXPECT_EQ(offsets(tables), c.offsets) << c.what;
+    EXPECT_EQ(offsets(tables, offsetPool), c.offsets) << c.what;
     EXPECT_EQ(offsetPool, c.offsetPool) << c.what;
   }
 }
@@ -107,25 +101,28 @@ TEST(MessagePoolTest, ManyPiecesComeOutInOrder) {
         if (l == 0 || !word.empty()) expected.append(word).push_back('\0');
       }
     }
-    NameTables tables = withTexts(texts);
+    const TextTables made = withTexts(texts);
     MessagePool pool;
-    ASSERT_TRUE(layOutPlainPool(tables.texts, pool));
+    PoolOffsets offsetPool = offsetPoolFor(made.tables);
+    ASSERT_TRUE(layOutPlainPool(made.tables, pool, offsetPool));
     EXPECT_EQ(pool.size, expected.size());
-    EXPECT_EQ(poolBytes(pool, tables), bytes(expected)) << languages << " languages";
+    EXPECT_EQ(poolBytes(pool, made.tables), bytes(expected)) << languages << " languages";
   }
 }
 
 TEST(MessagePoolTest, OffsetsBeyond32BitsFail) {
-  // Only the sizes are read before the pool is refused, so the views need no real bytes.
-  static const char byte = 'x';
-  const std::string_view huge(&byte, 0x7FFFFFFFu);
-  NameTables tables = withTexts({{huge, huge, ""}});
+  // Only the sizes are read before the pool is refused, so the cells need no real bytes:
+  // two of them claim 2 GiB of a text of one byte.
+  const TextTables made = tablesOf(
+      "x", {{0, 0}, {0, 0}, {0, 0}, {0, 0x7FFFFFFFu}, {0, 0}, {0, 0x7FFFFFFFu}, {0, 0}, {0, 0}}, 4,
+      2);
+  PoolOffsets offsetPool = offsetPoolFor(made.tables);
   MessagePool pool;
-  pool.units = {7, 0};
+  pool.units = {{7, 0}};
   pool.size = 2;
   pool.indexed = true;
-  EXPECT_FALSE(layOutPlainPool(tables.texts, pool));
-  EXPECT_EQ(pool.units, (PoolBytes{7, 0}));
+  EXPECT_FALSE(layOutPlainPool(made.tables, pool, offsetPool));
+  EXPECT_EQ(pool.units, (std::vector<PoolBytes>{{7, 0}}));
   EXPECT_EQ(pool.size, 2u);
   EXPECT_TRUE(pool.indexed);
 }

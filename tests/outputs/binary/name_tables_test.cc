@@ -29,9 +29,11 @@ std::vector<Name> names(const std::vector<HashedName>& table) {
 
 std::vector<std::vector<std::string>> textsOf(const NameTables& tables) {
   std::vector<std::vector<std::string>> result;
-  for (const auto& language : tables.texts) {
+  for (size_t l = 0; l < tables.languages.size(); ++l) {
     result.emplace_back();
-    for (const MessageText& text : language) result.back().emplace_back(text.text());
+    for (size_t i = 0; i < tables.identifiers.size(); ++i) {
+      result.back().emplace_back(tables.text(l, i));
+    }
   }
   return result;
 }
@@ -123,7 +125,7 @@ TEST(BuildNameTablesTest, HeaderOnlyAndEmptySheet) {
   ASSERT_TRUE(empty.load(dir.write("empty.csv", "")));
   EXPECT_TRUE(empty.tables.languages.empty());
   EXPECT_TRUE(empty.tables.identifiers.empty());
-  EXPECT_TRUE(empty.tables.texts.empty());
+  EXPECT_EQ(empty.tables.textCount(), 0u);
 }
 
 // A sheet that does not load is never built from, and leaves the tables of another as they
@@ -219,7 +221,7 @@ TEST(BuildNameTablesTest, LargeSheetsGiveTheTablesOfOnePass) {
   ASSERT_TRUE(loaded.load(dir.write("large.csv", sheet)));
   const NameTables& tables = loaded.tables;
   ASSERT_EQ(tables.identifiers.size(), static_cast<size_t>(rows));
-  ASSERT_EQ(tables.texts.size(), 2u);
+  ASSERT_EQ(tables.languages.size(), 2u);
   for (size_t k = 0; k < tables.identifiers.size(); ++k) {
     const HashedName& entry = tables.identifiers[k];
     const std::string row = std::to_string(entry.index);
@@ -231,8 +233,8 @@ TEST(BuildNameTablesTest, LargeSheetsGiveTheTablesOfOnePass) {
           << k;
     }
     ASSERT_EQ(entry.name, entry.index == 99000 ? "ID5" : "ID" + row) << k;
-    ASSERT_EQ(tables.texts[0][k].text(), "e" + row) << k;
-    ASSERT_EQ(tables.texts[1][k].text(), entry.index % 3 == 0 ? "" : "j" + row) << k;
+    ASSERT_EQ(tables.text(0, k), "e" + row) << k;
+    ASSERT_EQ(tables.text(1, k), entry.index % 3 == 0 ? "" : "j" + row) << k;
   }
 }
 
