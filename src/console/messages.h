@@ -170,6 +170,33 @@ enum MessageId : int {
   // (260 to 299).
 
   // Exchange files for translators: export and import (300 to 339).
+  kMsgExchangeFault = 300,
+  kMsgExchangeFaultAt = 301,
+  kMsgExchangeNotUtf8 = 302,
+  kMsgXliffNotWellFormed = 303,
+  kMsgXliffVersion = 304,
+  kMsgExchangeNoLanguage = 305,
+  kMsgPoSyntax = 306,
+  kMsgPoCharset = 307,
+  kMsgExchangeUnknownLanguage = 308,
+  kMsgImportUnknownUnit = 309,
+  kMsgImportPlaceholders = 310,
+  kMsgImportTooLong = 311,
+  kMsgImportOlderSource = 312,
+  kMsgImportSummary = 313,
+  kMsgImportCannotEncode = 314,
+  kMsgImportSpreadsheet = 315,
+  kMsgExportNonXml = 316,
+  kMsgOutputExchangeFailed = 317,
+  kMsgOutputSheetFailed = 318,
+  kMsgNoExchangeSupport = 319,
+  kMsgUnknownXliffVersion = 320,
+  kMsgExportWithImport = 321,
+  kMsgIsAFileToImport = 322,
+  kMsgImportUnitsLeft = 323,
+  kMsgImportOptionWithoutImport = 324,
+  kMsgImportReadFailed = 325,
+  kMsgImportSheetChanged = 326,
 
   // A team's daily workflow: options, build steps, checks' small things (340 to 369).
 
