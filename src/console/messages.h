@@ -197,6 +197,9 @@ enum MessageId : int {
   kMsgImportOptionWithoutImport = 324,
   kMsgImportReadFailed = 325,
   kMsgImportSheetChanged = 326,
+  kMsgOutputExchangeFile = 327,
+  kMsgOutputSheet = 328,
+  kMsgExchangeLanguageName = 329,
 
   // A team's daily workflow: options, build steps, checks' small things (340 to 369).
 

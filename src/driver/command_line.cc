@@ -4,6 +4,7 @@
 
 #include "console/messages.h"
 #include "console/version.h"
+#include "exchange/xliff/xliff_reader.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -88,6 +89,37 @@ bool takeWorksheet(Options& options, const std::string& value) {
   return true;
 }
 
+bool takeXliffVersion(Options& options, const std::string& value) {
+  if (value == "1.2" || value == "2.0") {
+    options.xliffVersion2 = value == "2.0";
+    return true;
+  }
+  printError(getMessage(kMsgUnknownXliffVersion, {argString(value)}));
+  return false;
+}
+
+// The exchange options that only make sense together; false after the line that says why.
+bool checkExchangeOptions(const Options& options) {
+  const bool exports = !options.exportXliff.empty() || !options.exportPo.empty();
+  const bool imports = !options.importFiles.empty();
+  if ((exports || imports) && !readsXliff()) {
+    printError(getMessage(kMsgNoExchangeSupport));
+    return false;
+  }
+  if (exports && imports) {
+    printError(getMessage(kMsgExportWithImport));
+    return false;
+  }
+  const char* needsImport = !options.importOutput.empty() ? "--import-output"
+                            : options.importPartial       ? "--import-partial"
+                                                          : nullptr;
+  if (!imports && needsImport != nullptr) {
+    printError(getMessage(kMsgImportOptionWithoutImport, {argString(needsImport)}));
+    return false;
+  }
+  return true;
+}
+
 // The usage text of the first release, as it has always stood (message 13).
 std::string usageHead(bool japanese) { return getMessage(kMsgUsage, {}, japanese, 0); }
 
@@ -151,6 +183,32 @@ constexpr OptionEntry<Options> kToolOptions[] = {
                 "the dependency file of --depfile is not listed.",
                 "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．\n"
                 "--depfileの依存関係ファイルは表示しません．"}),
+    pathOption({nullptr, "--export-xliff"}, "DIR", &Options::exportXliff,
+               {"Writes an XLIFF file for translators per language after the first into DIR,\n"
+                "PREFIX_LANG.xlf, and no other output.",
+                "最初の言語以外の言語ごとに翻訳者向けのXLIFFファイル PREFIX_LANG.xlf を\n"
+                "DIRに出力し，ほかには何も出力しません．"}),
+    valueOption({nullptr, "--xliff-version"}, "VERSION", takeXliffVersion,
+                {"Specifies the XLIFF version of --export-xliff: 1.2 (the default) or 2.0.",
+                 "--export-xliffのXLIFFのバージョンを指定します: 1.2 (既定) または 2.0．"}),
+    pathOption({nullptr, "--export-po"}, "DIR", &Options::exportPo,
+               {"Writes a PO file per language after the first into DIR, PREFIX_LANG.po,\n"
+                "and no other output.",
+                "最初の言語以外の言語ごとにPOファイル PREFIX_LANG.po をDIRに出力し，\n"
+                "ほかには何も出力しません．"}),
+    pathListOption({nullptr, "--import"}, "FILE", &Options::importFiles,
+                   {"Merges the translations of an XLIFF or PO file into the sheet and writes\n"
+                    "the sheet alone. May be given several times.",
+                    "XLIFFまたはPOファイルの訳文をシートに取り込み，シートのみを出力します．\n"
+                    "複数回指定できます．"}),
+    pathOption({nullptr, "--import-output"}, "FILE", &Options::importOutput,
+               {"Writes the sheet of --import to FILE, a CSV sheet in UTF-8,\n"
+                "instead of over the sheet.",
+                "--importのシートを，シートに上書きせずにFILE (UTF-8のCSV) に出力します．"}),
+    flagOption({nullptr, "--import-partial"}, &Options::importPartial,
+               {"Takes the units of --import that can be taken and lists the others,\n"
+                "instead of failing.",
+                "--importで取り込めるユニットのみを取り込み，ほかは失敗せずに一覧表示します．"}),
 };
 
 }  // namespace
@@ -163,6 +221,7 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
   Options& options = commandLine.options;
   if (!parseOptions(kToolSyntax, arguments, options, commandLine)) return false;
   if (commandLine.showVersion || commandLine.showHelp) return true;
+  if (!checkExchangeOptions(options)) return false;
   // A font metrics file turns the binary output's texts into indexed strings.
   if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
     options.output = OutputKind::Indexed;

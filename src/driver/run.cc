@@ -12,6 +12,7 @@
 #include "console/messages.h"
 #include "console/version.h"
 #include "driver/command_line.h"
+#include "driver/exchange_stages.h"
 #include "driver/generators.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
@@ -100,6 +101,8 @@ bool listStages(const Options& options, Generator& generator, CsvTable& sheet, O
 }  // namespace
 
 bool generateAll(const Options& options) {
+  // A run with translators' files writes those alone (or the sheet alone).
+  if (isExchangeRun(options)) return runExchangeStages(options);
   OutputSet outputs;
   // What a run holds, millions of entries for a large sheet, is left to the end of the
   // process, which takes it back at once: freeing it piece by piece would cost a good part

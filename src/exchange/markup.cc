@@ -68,9 +68,7 @@ std::vector<std::string_view> sortedPlaceholders(std::string_view text) {
 
 void appendXmlText(std::string& out, std::string_view text) { appendEscaped(out, text, false); }
 
-void appendXmlAttribute(std::string& out, std::string_view text) {
-  appendEscaped(out, text, true);
-}
+void appendXmlAttribute(std::string& out, std::string_view text) { appendEscaped(out, text, true); }
 
 bool samePlaceholders(std::string_view a, std::string_view b) {
   return sortedPlaceholders(a) == sortedPlaceholders(b);

@@ -135,7 +135,11 @@ class Rewrite {
  public:
   Rewrite(std::string_view bytes, const CsvLayout& layout, const std::vector<CellChange>& changes,
           Units& units, std::string& out, RewriteFault& fault)
-      : bytes_(bytes), layout_(layout), changes_(changes), units_(units), out_(out),
+      : bytes_(bytes),
+        layout_(layout),
+        changes_(changes),
+        units_(units),
+        out_(out),
         fault_(fault) {}
 
   bool startField() {
@@ -155,7 +159,8 @@ class Rewrite {
       // Cells beyond the record's last field: the fields up to each are added.
       for (int32_t last = column_; next_ < changes_.size() && changes_[next_].row == row_;) {
         copyTo(end);
-        for (; last < changes_[next_].column; ++last) appendEncoded(out_, layout_.separator, layout_);
+        for (; last < changes_[next_].column; ++last)
+          appendEncoded(out_, layout_.separator, layout_);
         write(changes_[next_++]);
       }
       ++row_;
@@ -221,14 +226,33 @@ bool rewriteCsv(std::string_view bytes, const CsvLayout& layout,
   return true;
 }
 
-void writeCsvTable(const CsvTable& table, const std::vector<CellChange>& changes,
-                   std::string& out) {
+void writeCsvTable(const CsvTable& table, const TeamColumns& team,
+                   const std::vector<CellChange>& changes, std::string& out) {
+  // Where each of the sheet's columns stands: a table column (k), a kept one (-1 - k), or
+  // none (an empty column).
+  constexpr int32_t kNone = INT32_MIN;
+  std::vector<int32_t> from;
+  auto place = [&](int32_t sheetColumn, int32_t source) {
+    if (sheetColumn < 0) return;
+    if (static_cast<size_t>(sheetColumn) >= from.size())
+      from.resize(static_cast<size_t>(sheetColumn) + 1, kNone);
+    from[static_cast<size_t>(sheetColumn)] = source;
+  };
+  for (int32_t column = 0; column < table.columnCount; ++column) {
+    if (column != team.pseudoColumn || column == 0) place(table.sheetColumn(column), column);
+  }
+  for (const TeamColumn& kept : team.columns) place(kept.sheetColumn, -1 - kept.kept);
   size_t next = 0;
   for (int32_t row = 0; row < table.rowCount; ++row) {
-    for (int32_t column = 0; column < table.columnCount; ++column) {
+    for (size_t column = 0; column < from.size(); ++column) {
       if (column > 0) out.push_back(',');
-      std::string_view text = table.cell(row, column);
-      if (next < changes.size() && changes[next].row == row && changes[next].column == column) {
+      const int32_t source = from[column];
+      std::string_view text;
+      if (source != kNone) {
+        text = source >= 0 ? table.cell(row, source) : table.keptCell(row, -1 - source);
+      }
+      if (next < changes.size() && changes[next].row == row &&
+          changes[next].column == static_cast<int32_t>(column)) {
         text = changes[next++].text;
       }
       const bool quoted = needsQuotes(text, ',', true);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/csv_table.h"
+#include "sheet/team_columns.h"
 
 namespace korvane {
 
@@ -42,10 +43,11 @@ struct RewriteFault {
 bool rewriteCsv(std::string_view bytes, const CsvLayout& layout,
                 const std::vector<CellChange>& changes, std::string& out, RewriteFault& fault);
 
-// Writes `table` with `changes` merged in as a new CSV sheet: UTF-8 without a byte order
-// mark, commas, CR LF after every record, a field in quotes when it holds a comma, a quote
-// or a line break.
-void writeCsvTable(const CsvTable& table, const std::vector<CellChange>& changes,
-                   std::string& out);
+// Writes the sheet `table` was read from (its "#" columns in their places, a generated
+// language left out), with `changes` (by the sheet's cells) merged in, as a new CSV sheet:
+// UTF-8 without a byte order mark, commas, CR LF after every record, a field in quotes when
+// it holds a comma, a quote or a line break.
+void writeCsvTable(const CsvTable& table, const TeamColumns& team,
+                   const std::vector<CellChange>& changes, std::string& out);
 
 }  // namespace korvane

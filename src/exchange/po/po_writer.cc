@@ -39,8 +39,9 @@ void appendPoCharacter(std::string& out, char c) {
   out.push_back(c);
 }
 
-// `keyword "text"` (the string alone for an empty keyword); a text of several lines is written as the gettext tools write it, an
-// empty first string and then a string per line, each ending with its line feed.
+// `keyword "text"` (the string alone for an empty keyword); a text of several lines is written as
+// the gettext tools write it, an empty first string and then a string per line, each ending with
+// its line feed.
 void appendPoString(std::string& out, const char* keyword, std::string_view text) {
   if (*keyword != '\0') out.append(keyword).push_back(' ');
   const size_t lineFeed = text.find('\n');

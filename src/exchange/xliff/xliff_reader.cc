@@ -190,8 +190,8 @@ bool readXliff(std::string_view text, ImportedDocument& document, ReadFault& fau
     xml.parse<rapidxml::parse_default>(copy.data());
   } catch (const rapidxml::parse_error& error) {
     const size_t at = static_cast<size_t>(error.where<char>() - copy.data());
-    const uint64_t line = 1 + static_cast<uint64_t>(
-                                  std::upper_bound(lineEnds.begin(), lineEnds.end(), at) -
+    const uint64_t line =
+        1 + static_cast<uint64_t>(std::upper_bound(lineEnds.begin(), lineEnds.end(), at) -
                                   lineEnds.begin());
     fault = {line, kMsgXliffNotWellFormed, error.what()};
     return false;

@@ -118,7 +118,8 @@ void appendUnit20(std::string& out, const ExchangeDocument& document, const Exch
   out.append("    <unit");
   appendAttribute(out, "id", unit.id);
   appendAttribute(out, "name", unit.id);
-  if (unit.maxLength > 0) appendAttribute(out, "slr:sizeRestriction", std::to_string(unit.maxLength));
+  if (unit.maxLength > 0)
+    appendAttribute(out, "slr:sizeRestriction", std::to_string(unit.maxLength));
   out.append(">\n      <notes>\n");
   if (!unit.note.empty()) appendElement(out, "        ", "<note>", "</note>\n", unit.note);
   if (!unit.context.empty()) {

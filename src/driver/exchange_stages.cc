@@ -1,0 +1,53 @@
+#include "driver/exchange_stages.h"
+
+#include <memory>
+#include <new>
+
+#include "checks/check_stage.h"
+#include "exchange/exchange_run.h"
+#include "output_set/depfile.h"
+#include "output_set/output_set.h"
+#include "readers/read_stage.h"
+#include "sheet/team_columns.h"
+
+namespace korvane {
+
+namespace {
+
+// The team's columns of the read sheet, the table rearranged to hold the languages alone.
+bool teamColumns(CsvTable& sheet, TeamColumns& team) {
+  team = classifyTeamColumns(sheet, std::string());
+  if (!team.rearranges()) return true;
+  std::vector<int32_t> columns{0};
+  columns.insert(columns.end(), team.languages.begin(), team.languages.end());
+  std::vector<int32_t> kept;
+  for (const TeamColumn& column : team.columns) kept.push_back(column.sheetColumn);
+  if (!sheet.rearrange(columns, kept, nullptr)) return false;
+  readLimits(sheet, team);
+  return true;
+}
+
+// As a run's stages (driver/run.cc): nothing of the user's changes until the commit.
+bool exchangeStages(const Options& options, CsvTable& sheet, OutputSet& outputs) {
+  if (!readSheetStage(options, outputs, sheet)) return false;
+  TeamColumns team;
+  if (!teamColumns(sheet, team)) return false;
+  CheckStage checks(options, exchangeCheckSettings(options), sheet);
+  if (!checks.checkNames(0, [] {})) return false;
+  const bool done = importsExchangeFiles(options)
+                        ? importExchangeFiles(options, sheet, team, outputs)
+                        : exportExchangeFiles(options, sheet, team, outputs);
+  if (!done || !checks.finish()) return false;
+  if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
+  return outputs.commit();
+}
+
+}  // namespace
+
+bool runExchangeStages(const Options& options) {
+  OutputSet outputs;
+  auto sheet = std::make_unique<CsvTable>();
+  return exchangeStages(options, *sheet, outputs);
+}
+
+}  // namespace korvane
