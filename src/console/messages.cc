@@ -85,7 +85,8 @@ constexpr CatalogText kFirstMessages[] = {
      "メッセージIDリストの生成に失敗しました: {}_id.inc"},
     {"Failed to open file: {}", "{}をオープンできませんでした．"},
     {"Failed to output binary file: {}", "バイナリファイルの出力に失敗しました: {}"},
-    {"Failed to output language name hash table: {}", "言語名のハッシュ値の出力に失敗しました: {}"},
+    {"Failed to output language name hash table: {}",
+     "言語名のハッシュ値の出力に失敗しました: {}"},
     {"Failed to output message identifier hash table: {}",
      "メッセージIDのハッシュ値の出力に失敗しました: {}"},
     {"Failed to read CSV file: {}", "CSVファイルの読み込みに失敗しました: {}"},
@@ -184,19 +185,17 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgNoSeedResolves,
      {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
       "identifiers",
-      "0x{f0>8X}から0x{f0>8X}"
-      "までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+      "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
     // What the command line was taken to mean.
-    {kMsgNotAnOption,
-     {"{} is not an option; see --help",
-      "{}はオプションではありません．--help を参照してください"}},
+    {kMsgNotAnOption, {"{} is not an option; see --help", "{}はオプションではありません．--help を参照してください"}},
     {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
     {kMsgHashSeedRest,
      {"--hash-seed {}: the text after the number was ignored: {}",
       "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
     // Where the characters a font lacks stand, and the list for whoever makes the font.
     {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
-    {kMsgMissingCharacters, {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacters,
+     {"characters missing from the font: {}", "フォントにない文字: {}"}},
     {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
     // Input that is taken in, but most likely not as meant.
     {kMsgUnclosedCommand,
@@ -219,9 +218,8 @@ constexpr NumberedText kLaterMessages[] = {
     {86, {"a device, not a regular file", "通常のファイルではなくデバイスです"}},
     {88, {"The sheet changed while it was read.", "シートが読み込み中に変更されました．"}},
     {89, {"There is not enough memory.", "メモリが不足しています．"}},
-    {90,
-     {"The new file could not take the place of the earlier one.",
-      "新しいファイルで以前のファイルを置き換えられませんでした．"}},
+    {90, {"The new file could not take the place of the earlier one.",
+          "新しいファイルで以前のファイルを置き換えられませんでした．"}},
 
     // The sheet's mistakes: checks, statistics and strict runs (100 to 139).
     {100,
@@ -281,15 +279,12 @@ constexpr NumberedText kLaterMessages[] = {
     // The application's build: depfile, quiet runs (140 to 159).
     {140, {"Output dependency file: {}", "依存関係ファイルを出力: {}"}},
     {141, {"Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"}},
-    {142,
-     {"A path with a line break cannot be listed in the dependency file: {}",
-      "改行を含むパスは依存関係ファイルに書けません: {}"}},
-    {143,
-     {"A path with a line break cannot be listed one per line: {}",
-      "改行を含むパスは1行に1つずつ表示できません: {}"}},
-    {144,
-     {"Failed to write the list of outputs to standard output.",
-      "出力の一覧を標準出力に書き込めませんでした．"}},
+    {142, {"A path with a line break cannot be listed in the dependency file: {}",
+           "改行を含むパスは依存関係ファイルに書けません: {}"}},
+    {143, {"A path with a line break cannot be listed one per line: {}",
+           "改行を含むパスは1行に1つずつ表示できません: {}"}},
+    {144, {"Failed to write the list of outputs to standard output.",
+           "出力の一覧を標準出力に書き込めませんでした．"}},
 
     // Spreadsheet sheets: their places and formats (160 to 179).
     {160, {"{}: sheet \"{}\", cell {} ({}): {}", "{}: シート\"{}\"，セル {} ({}): {}"}},
@@ -301,81 +296,63 @@ constexpr NumberedText kLaterMessages[] = {
       "{}: このツールはCSVのシートのみ読み込めるようにビルドされています．.xlsxと.odsを読むには"
       "zlibとRapidXML (パッケージ zlib1g-devとlibrapidxml-dev) とともにビルドするか，シートを"
       "CSV (UTF-8，カンマ区切り) で保存してください"}},
-    {163,
-     {"{}: there is no worksheet \"{}\"; the workbook has {}",
-      "{}: ワークシート\"{}\"がありません．ワークブックにあるのは {} です"}},
-    {164,
-     {"--worksheet names a worksheet of a spreadsheet, and {} is a CSV sheet",
-      "--worksheetはスプレッドシートのワークシートを指定します．{}はCSVのシートです"}},
-    {165,
-     {"{} applies to CSV sheets, and {} is a spreadsheet",
-      "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
-    {166,
-     {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
-      "{}: .xlsxでも.odsでもないZIPファイルです"}},
-    {167,
-     {"This build reads CSV sheets only: .xlsx and .ods sheets need zlib and RapidXML "
-      "(packages zlib1g-dev and librapidxml-dev).",
-      "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
-      "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
+    {163, {"{}: there is no worksheet \"{}\"; the workbook has {}",
+           "{}: ワークシート\"{}\"がありません．ワークブックにあるのは {} です"}},
+    {164, {"--worksheet names a worksheet of a spreadsheet, and {} is a CSV sheet",
+           "--worksheetはスプレッドシートのワークシートを指定します．{}はCSVのシートです"}},
+    {165, {"{} applies to CSV sheets, and {} is a spreadsheet",
+           "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
+    {166, {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
+           "{}: .xlsxでも.odsでもないZIPファイルです"}},
+    {167, {"This build reads CSV sheets only: .xlsx and .ods sheets need zlib and RapidXML "
+           "(packages zlib1g-dev and librapidxml-dev).",
+           "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
+           "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
 
     // The ZIP container of a spreadsheet: why it could not be read, the piece after "the
     // spreadsheet is damaged" (180 to 199).
-    {180,
-     {"it has no ZIP directory at its end (the file is cut short, or is not a ZIP file)",
-      "末尾にZIPのディレクトリがありません (ファイルが途中で切れているか，ZIPファイルでは"
-      "ありません)"}},
-    {181,
-     {"a record of its ZIP container is cut short or points outside the file",
-      "ZIPコンテナのレコードが途中で切れているか，ファイルの外を指しています"}},
-    {182,
-     {"it is a ZIP file split into several parts; save it again as one file",
-      "複数に分割されたZIPファイルです．1つのファイルとして保存し直してください"}},
-    {183,
-     {"the file is encrypted; save it without a password",
-      "ファイルが暗号化されています．パスワードなしで保存してください"}},
-    {184,
-     {"entry {} is compressed by a method the tool does not know; save the file again in "
-      "a spreadsheet program",
-      "エントリ{}はこのツールの知らない方式で圧縮されています．表計算ソフトで保存し直して"
-      "ください"}},
-    {185,
-     {"entry {} would inflate past the 2 GiB sheet limit",
-      "エントリ{}は展開するとシートの上限の2 GiBを超えます"}},
-    {186,
-     {"entry {} is damaged (it does not inflate to its size and checksum)",
-      "エントリ{}が壊れています (展開してもサイズとチェックサムが合いません)"}},
+    {180, {"it has no ZIP directory at its end (the file is cut short, or is not a ZIP file)",
+           "末尾にZIPのディレクトリがありません (ファイルが途中で切れているか，ZIPファイルでは"
+           "ありません)"}},
+    {181, {"a record of its ZIP container is cut short or points outside the file",
+           "ZIPコンテナのレコードが途中で切れているか，ファイルの外を指しています"}},
+    {182, {"it is a ZIP file split into several parts; save it again as one file",
+           "複数に分割されたZIPファイルです．1つのファイルとして保存し直してください"}},
+    {183, {"the file is encrypted; save it without a password",
+           "ファイルが暗号化されています．パスワードなしで保存してください"}},
+    {184, {"entry {} is compressed by a method the tool does not know; save the file again in "
+           "a spreadsheet program",
+           "エントリ{}はこのツールの知らない方式で圧縮されています．表計算ソフトで保存し直して"
+           "ください"}},
+    {185, {"entry {} would inflate past the 2 GiB sheet limit",
+           "エントリ{}は展開するとシートの上限の2 GiBを超えます"}},
+    {186, {"entry {} is damaged (it does not inflate to its size and checksum)",
+           "エントリ{}が壊れています (展開してもサイズとチェックサムが合いません)"}},
 
     // Cell values of a spreadsheet (200 to 219).
-    {200,
-     {"a number in a format other than General ({}) is read as {}; store it as text to keep "
-      "what the cell shows",
-      "標準以外の書式 ({}) の数値は{}として読み込まれます．表示どおりにするには文字列として"
-      "保存してください"}},
-    {201,
-     {"a formula without a stored value; open and save the file in a spreadsheet program, "
-      "which stores it",
-      "値が保存されていない数式です．表計算ソフトで開いて保存すると値が保存されます"}},
+    {200, {"a number in a format other than General ({}) is read as {}; store it as text to keep "
+           "what the cell shows",
+           "標準以外の書式 ({}) の数値は{}として読み込まれます．表示どおりにするには文字列として"
+           "保存してください"}},
+    {201, {"a formula without a stored value; open and save the file in a spreadsheet program, "
+           "which stores it",
+           "値が保存されていない数式です．表計算ソフトで開いて保存すると値が保存されます"}},
     {202, {"the cell holds the error value {}", "セルにエラー値{}があります"}},
-    {203,
-     {"the cell reference {} lies beyond the format's limits",
-      "セル参照{}が形式の範囲を超えています"}},
-    {204,
-     {"the sheet's grid of {} rows and {} columns is more than a sheet may hold",
-      "シートの{}行{}列は読み込める範囲を超えています"}},
+    {203, {"the cell reference {} lies beyond the format's limits",
+           "セル参照{}が形式の範囲を超えています"}},
+    {204, {"the sheet's grid of {} rows and {} columns is more than a sheet may hold",
+           "シートの{}行{}列は読み込める範囲を超えています"}},
     {205, {"{}: the spreadsheet is damaged: {}", "{}: スプレッドシートが壊れています: {}"}},
 
     // Field separators (220 to 239).
     // A sheet whose first record shows another separator than the one it is read with.
-    {220,
-     {"the fields are separated by {}, not by commas: pass --separator {} or save the sheet "
-      "with commas",
-      "フィールドがカンマではなく{}で区切られています．--separator {} を指定するか，"
-      "シートをカンマ区切りで保存してください"}},
+    {220, {"the fields are separated by {}, not by commas: pass --separator {} or save the sheet "
+           "with commas",
+           "フィールドがカンマではなく{}で区切られています．--separator {} を指定するか，"
+           "シートをカンマ区切りで保存してください"}},
     {221, {"tabs", "タブ"}},
-    {222,
-     {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
-      "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
+    {222, {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
+           "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
 
     // The sheet's own '#' columns, length limits, the character list, the pseudo-language
     // (260 to 299).
@@ -457,6 +434,59 @@ constexpr NumberedText kLaterMessages[] = {
     {329,
      {"The language {} cannot be part of a file name, which its exchange file needs.",
       "言語{}はファイル名に使えないため，交換ファイルを出力できません．"}},
+
+    // A file to import that could not be read: "FILE: reason", "FILE:LINE: reason".
+    {300, {"{}: {}", "{}: {}"}},
+    {301, {"{}:{}: {}", "{}:{}: {}"}},
+    {302, {"the file is not UTF-8 (the first ill-formed bytes are on this line)",
+           "ファイルがUTF-8ではありません (この行に不正なバイトがあります)"}},
+    {303, {"the XML is not well formed ({})", "XMLが整形式ではありません ({})"}},
+    {304, {"no XLIFF file of version 1.2 or 2.x (the root's version is \"{}\")",
+           "バージョン1.2または2.xのXLIFFファイルではありません (ルートのversionは\"{}\")"}},
+    {305, {"the file names no target language (target-language, trgLang or the PO header's "
+           "Language)",
+           "ファイルに対象言語の指定がありません (target-language，trgLang，またはPOヘッダの"
+           "Language)"}},
+    {306, {"a line that is no PO syntax", "POの構文ではない行です"}},
+    {307, {"the PO file's charset is {}: only UTF-8 is read",
+           "POファイルのcharsetが{}です．読み込めるのはUTF-8のみです"}},
+    {308, {"the file's language {} is no language column of the sheet ({})",
+           "ファイルの言語{}はシートの言語の列にありません ({})"}},
+    {309, {"unit {}: no message of the sheet has this identifier",
+           "ユニット{}: この識別子のメッセージがシートにありません"}},
+    {310, {"unit {}: the target's placeholders {} are not the source's {}",
+           "ユニット{}: 訳文のプレースホルダ{}が原文の{}と一致しません"}},
+    {311, {"unit {}: {} characters, the limit is {}", "ユニット{}: {}文字です．上限は{}文字です"}},
+    {312, {"unit {}: translated from an older text; the sheet's text is now \"{}\"",
+           "ユニット{}: 以前のテキストからの翻訳です．シートのテキストは現在\"{}\"です"}},
+    {313, {"{}: {} texts changed, {} kept, {} added",
+           "{}: {}件のテキストを変更，{}件を維持，{}件を追加しました"}},
+    {314, {"unit {}: the sheet's encoding {} cannot hold the character U+{X4}",
+           "ユニット{}: シートのエンコーディング{}では文字U+{X4}を表せません"}},
+    {315, {"{} is a spreadsheet, which is not written over: name a CSV sheet to write with "
+           "--import-output FILE",
+           "{}はスプレッドシートのため上書きしません．--import-output FILEで書き込むCSVの"
+           "シートを指定してください"}},
+    {316, {"the character U+{X4} cannot be written in XLIFF (XML 1.0 cannot hold it)",
+           "文字U+{X4}はXLIFFに書き込めません (XML 1.0で表せない文字です)"}},
+    {317, {"Failed to output the exchange file {}.", "交換ファイル{}の出力に失敗しました．"}},
+    {318, {"Failed to output the sheet {}.", "シート{}の出力に失敗しました．"}},
+    {319, {"This build reads and writes no exchange files (--export-xliff, --export-po, "
+           "--import): they need RapidXML (package librapidxml-dev).",
+           "このビルドは交換ファイル (--export-xliff，--export-po，--import) を扱えません．"
+           "RapidXML (パッケージ librapidxml-dev) が必要です．"}},
+    {320, {"Unknown XLIFF version: {} (1.2 or 2.0)", "不明なXLIFFのバージョンです: {} (1.2または2.0)"}},
+    {321, {"--import cannot be combined with --export-xliff or --export-po: a run either exports "
+           "or imports",
+           "--importは--export-xliffや--export-poと同時に指定できません．実行はエクスポートか"
+           "インポートのどちらかです"}},
+    {322, {"{} is a file to import.", "{}はインポートするファイルです．"}},
+    {323, {"{}: {} units not taken (--import-partial)",
+           "{}: {}件のユニットを取り込みませんでした (--import-partial)"}},
+    {324, {"{} needs --import", "{}には--importが必要です"}},
+    {325, {"Failed to read the file to import {}.", "インポートするファイル{}の読み込みに失敗しました．"}},
+    {326, {"the sheet changed after it was read: nothing was written",
+           "読み込んだ後にシートが変更されました．何も書き込んでいません"}},
 
     // A team's daily workflow: options, build steps, checks' small things (340 to 369).
 
