@@ -92,7 +92,7 @@ TEST(SheetRewrite, KeepsTheEncodingAndItsMark) {
   const std::string expected(
       "\xFF\xFE"
       "A\0,\0\"\0\xE9\0,\0\x3D\xD8\x00\xDE\"\0\r\0\n\0",
-      24);
+      22);
   EXPECT_EQ(rewritten(sheet, utf16, {{0, 1, "\xC3\xA9,\xF0\x9F\x98\x80"}}), expected);
 }
 
