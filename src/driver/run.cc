@@ -13,6 +13,7 @@
 #include "console/version.h"
 #include "driver/command_line.h"
 #include "driver/generators.h"
+#include "driver/team_stage.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
 #include "platform/platform.h"
@@ -47,8 +48,12 @@ constexpr bool kFreeAtExit = false;
 bool runStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& outputs) {
   generator.begin(options);
   if (!readSheetStage(options, outputs, sheet)) return false;
+  TeamColumns team;
+  if (!teamStage(options, sheet, team)) return false;
   if (!generator.take(sheet, options, outputs)) return false;
-  CheckStage checks(options, generator.checkSettings(options), sheet);
+  SheetCheckSettings settings = generator.checkSettings(options);
+  settings.generatedColumn = team.pseudoColumn;
+  CheckStage checks(options, settings, sheet, &team);
   if (!checks.checkNames(generator.nameErrorCount(), [&] { generator.reportNameErrors(); })) {
     return false;
   }
@@ -90,6 +95,8 @@ bool printOutputList(const std::vector<std::filesystem::path>& paths) {
 // and nothing is written, not even the dependency file, which is no output of the run.
 bool listStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& inputs) {
   if (!readSheetStage(options, inputs, sheet)) return false;
+  TeamColumns team;
+  if (!teamStage(options, sheet, team)) return false;
   std::vector<std::filesystem::path> paths;
   if (!generator.outputPaths(sheet, options, paths)) return false;
   // A check writes no file, yet reads its inputs as a run does.

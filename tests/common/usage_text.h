@@ -86,6 +86,22 @@ inline const UsageLine kUsage[] = {
     {4, "--list-outputs:", 4, "--list-outputs:"},
     {8, "Prints the files the run would write, one per line, and writes nothing;", 8, "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．"},
     {8, "the dependency file of --depfile is not listed.", 8, "--depfileの依存関係ファイルは表示しません．"},
+    {0, "", 0, ""},
+    {4, "--characters FILE:", 4, "--characters FILE:"},
+    {8, "Writes every character the texts of the output use, once each, in code", 8, "出力のテキストが使うすべての文字を，コードポイント順に1回ずつ書き込みます．"},
+    {8, "point order: the character set of a bitmap font.", 8, "ビットマップフォントの文字セットになります．"},
+    {0, "", 0, ""},
+    {4, "--characters-extra TEXT:", 4, "--characters-extra TEXT:"},
+    {8, "Adds the characters of TEXT to the list of --characters", 8, "TEXTの文字を--charactersの一覧に加えます"},
+    {8, "(what the application prints through placeholders, digits for example).", 8, "(アプリケーションがプレースホルダーで表示する文字，たとえば数字)．"},
+    {0, "", 0, ""},
+    {4, "--characters-language LANG:", 4, "--characters-language LANG:"},
+    {8, "Makes the list of --characters of the texts of LANG alone.", 8, "--charactersの一覧をLANGのテキストだけから作ります．"},
+    {8, "May be given several times.", 8, "複数回指定できます．"},
+    {0, "", 0, ""},
+    {4, "--pseudo-language NAME:", 4, "--pseudo-language NAME:"},
+    {8, "Adds the language NAME after the last, made from the first language's texts", 8, "最初の言語のテキストから，文字にアクセントを付けて括弧で長くした"},
+    {8, "with accented letters and longer texts in brackets.", 8, "言語NAMEを最後の言語の後に加えます．"},
 };
 
 // The lines of the first usage text, which document the options of the first release.
