@@ -16,6 +16,7 @@
 #include "driver/team_stage.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
+#include "outputs/characters/character_list.h"
 #include "platform/platform.h"
 #include "platform/standard_output.h"
 #include "readers/read_stage.h"
@@ -54,6 +55,8 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet, Ou
   SheetCheckSettings settings = generator.checkSettings(options);
   settings.generatedColumn = team.pseudoColumn;
   CheckStage checks(options, settings, sheet, &team);
+  CharacterListOutput characters;
+  if (!characters.take(sheet, options)) return false;
   if (!checks.checkNames(generator.nameErrorCount(), [&] { generator.reportNameErrors(); })) {
     return false;
   }
@@ -63,6 +66,7 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet, Ou
     return checks.summarize(parseFilesToReplace(generator, options.replaceFiles, options.output));
   }
   if (!generator.generate(options, outputs)) return false;
+  if (!characters.write(options, outputs)) return false;
   // The texts' warnings come after the outputs' lines, as the texts were checked beside them.
   if (!checks.finish()) return false;
   if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
@@ -99,6 +103,7 @@ bool listStages(const Options& options, Generator& generator, CsvTable& sheet, O
   if (!teamStage(options, sheet, team)) return false;
   std::vector<std::filesystem::path> paths;
   if (!generator.outputPaths(sheet, options, paths)) return false;
+  CharacterListOutput::outputPaths(options, paths);
   // A check writes no file, yet reads its inputs as a run does.
   if (options.checkOnly) paths.clear();
   return printOutputList(paths);
