@@ -461,14 +461,16 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
       for (size_t l = 0; l < statistics.size(); ++l) {
         const int32_t column = statistics[l].column;
         const std::string_view text = table.cell(row, column);
+        const bool generated = column == settings.generatedColumn;
         if (text.empty()) {
           ++emptyTexts[l];
-          if (settings.strict && l > 0) {
+          if (settings.strict && l > 0 && !generated) {
             found.add(FindingKind::EmptyText, row, column,
                       static_cast<uint32_t>(statistics[0].column));
           }
           continue;
         }
+        if (generated) continue;
         size_t malformed = 0;
         const ArgumentSet set = argumentSet(text, malformed);
         if (malformed != std::string_view::npos) {
@@ -521,13 +523,15 @@ std::string reason(const Finding& f, const CsvTable& table) {
       const auto earlier = static_cast<int32_t>(f.other);
       return messageText(
           kMsgCheckSameTableFile,
-          {argString(columnName(earlier)), argString(table.cell(0, earlier)),
-           argString(columnName(f.column)), argString(name), argString(lowerCased(name))});
+          {argString(columnName(table.sheetColumn(earlier))), argString(table.cell(0, earlier)),
+           argString(columnName(table.sheetColumn(f.column))), argString(name),
+           argString(lowerCased(name))});
     }
     case FindingKind::SameLanguage: {
       const auto earlier = static_cast<int32_t>(f.other);
-      return messageText(kMsgCheckSameLanguage, {argString(columnName(earlier)),
-                                                 argString(columnName(f.column)), argString(name)});
+      return messageText(kMsgCheckSameLanguage,
+                         {argString(columnName(table.sheetColumn(earlier))),
+                          argString(columnName(table.sheetColumn(f.column))), argString(name)});
     }
     case FindingKind::IdentifierNotC:
       return messageText(kMsgCheckIdentifierNotC, {argString(name)});
@@ -557,7 +561,8 @@ std::string reason(const Finding& f, const CsvTable& table) {
 std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
                         int32_t row, int32_t column, const std::string& why) {
   // The cell as a spreadsheet names it, with its column's language for a text.
-  return cellLine(file, place, {row, column},
+  // A rearranged table names the sheet's own column (sheet/team_columns.h).
+  return cellLine(file, place, table.sheetCell({row, column}),
                   row > 0 && column > 0 ? languageOf(table, column) : std::string(), why);
 }
 
@@ -594,7 +599,7 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
       result.emplace_back(
           isError(static_cast<FindingKind>(k / static_cast<size_t>(columns_))),
           getMessage(kMsgCheckMoreLikeThis, {argString(file), argUInt(count - kShownPerColumn),
-                                             argString(columnName(column))}));
+                                             argString(columnName(table.sheetColumn(column)))}));
     }
   }
   return result;

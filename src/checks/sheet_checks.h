@@ -24,6 +24,9 @@ struct SheetCheckSettings {
   bool strict = false;
   // Source output: one message table file is written per language.
   bool tableFiles = false;
+  // A generated language's column (sheet/team_columns.h), or 0: its texts are made from the
+  // first language's and are not checked again, only counted.
+  int32_t generatedColumn = 0;
 };
 
 // What a finding says; the errors come first.

@@ -356,6 +356,19 @@ constexpr NumberedText kLaterMessages[] = {
 
     // The sheet's own '#' columns, length limits, the character list, the pseudo-language
     // (260 to 299).
+    {260, {"Output character list: {}", "文字一覧を出力: {}"}},
+    {261, {"Failed to output character list: {}", "文字一覧の出力に失敗しました: {}"}},
+    {262, {"{} characters, the limit is {}", "{}文字です．上限は{}文字です"}},
+    {263, {"a length limit is a whole number from 1 up, not \"{}\"; the cell sets no limit",
+           "文字数の上限は1以上の整数です (\"{}\" ではありません)．このセルの上限はありません"}},
+    {264, {"{} names no language column of the sheet", "{}はシートの言語の列を指していません"}},
+    {265, {"a second length limit column for {} (the first is column {})",
+           "{}の文字数の上限の列が2つあります (最初の列は{})"}},
+    {266, {"every language", "すべての言語"}},
+    {267, {"the pseudo-language {} is already a column of the sheet",
+           "疑似言語{}はすでにシートの列にあります"}},
+    {268, {"--characters-language {} names no language of the sheet",
+           "--characters-language {}はシートの言語ではありません"}},
 
     // Exchange files for translators: export and import (300 to 339).
     // A file to import that could not be read: "FILE: reason", "FILE:LINE: reason".

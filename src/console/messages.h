@@ -168,6 +168,15 @@ enum MessageId : int {
 
   // The sheet's own '#' columns, length limits, the character list, the pseudo-language
   // (260 to 299).
+  kMsgOutputCharacterList = 260,
+  kMsgOutputCharacterListFailed = 261,
+  kMsgTextTooLong = 262,
+  kMsgBadLimit = 263,
+  kMsgLimitNoLanguage = 264,
+  kMsgLimitTwice = 265,
+  kMsgLimitEveryLanguage = 266,
+  kMsgPseudoLanguageIsColumn = 267,
+  kMsgCharactersLanguageUnknown = 268,
 
   // Exchange files for translators: export and import (300 to 339).
   kMsgExchangeFault = 300,

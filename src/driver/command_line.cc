@@ -89,6 +89,21 @@ bool takeWorksheet(Options& options, const std::string& value) {
   return true;
 }
 
+bool takeCharactersExtra(Options& options, const std::string& value) {
+  options.charactersExtra += value;
+  return true;
+}
+
+bool takeCharactersLanguage(Options& options, const std::string& value) {
+  options.charactersLanguages.push_back(value);
+  return true;
+}
+
+bool takePseudoLanguage(Options& options, const std::string& value) {
+  options.pseudoLanguage = value;
+  return true;
+}
+
 bool takeXliffVersion(Options& options, const std::string& value) {
   if (value == "1.2" || value == "2.0") {
     options.xliffVersion2 = value == "2.0";
@@ -183,6 +198,26 @@ constexpr OptionEntry<Options> kToolOptions[] = {
                 "the dependency file of --depfile is not listed.",
                 "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．\n"
                 "--depfileの依存関係ファイルは表示しません．"}),
+    pathOption({nullptr, "--characters"}, "FILE", &Options::charactersFile,
+               {"Writes every character the texts of the output use, once each, in code\n"
+                "point order: the character set of a bitmap font.",
+                "出力のテキストが使うすべての文字を，コードポイント順に1回ずつ書き込みます．\n"
+                "ビットマップフォントの文字セットになります．"}),
+    valueOption({nullptr, "--characters-extra"}, "TEXT", takeCharactersExtra,
+                {"Adds the characters of TEXT to the list of --characters\n"
+                 "(what the application prints through placeholders, digits for example).",
+                 "TEXTの文字を--charactersの一覧に加えます\n"
+                 "(アプリケーションがプレースホルダーで表示する文字，たとえば数字)．"}),
+    valueOption({nullptr, "--characters-language"}, "LANG", takeCharactersLanguage,
+                {"Makes the list of --characters of the texts of LANG alone.\n"
+                 "May be given several times.",
+                 "--charactersの一覧をLANGのテキストだけから作ります．\n"
+                 "複数回指定できます．"}),
+    valueOption({nullptr, "--pseudo-language"}, "NAME", takePseudoLanguage,
+                {"Adds the language NAME after the last, made from the first language's texts\n"
+                 "with accented letters and longer texts in brackets.",
+                 "最初の言語のテキストから，文字にアクセントを付けて括弧で長くした\n"
+                 "言語NAMEを最後の言語の後に加えます．"}),
     pathOption({nullptr, "--export-xliff"}, "DIR", &Options::exportXliff,
                {"Writes an XLIFF file for translators per language after the first into DIR,\n"
                 "PREFIX_LANG.xlf, and no other output.",
@@ -204,11 +239,13 @@ constexpr OptionEntry<Options> kToolOptions[] = {
     pathOption({nullptr, "--import-output"}, "FILE", &Options::importOutput,
                {"Writes the sheet of --import to FILE, a CSV sheet in UTF-8,\n"
                 "instead of over the sheet.",
-                "--importのシートを，シートに上書きせずにFILE (UTF-8のCSV) に出力します．"}),
+                "--importのシートを，シートに上書きせずに\n"
+                "FILE (UTF-8のCSV) に出力します．"}),
     flagOption({nullptr, "--import-partial"}, &Options::importPartial,
                {"Takes the units of --import that can be taken and lists the others,\n"
                 "instead of failing.",
-                "--importで取り込めるユニットのみを取り込み，ほかは失敗せずに一覧表示します．"}),
+                "--importで取り込めるユニットのみを取り込み，\n"
+                "ほかは失敗せずに一覧表示します．"}),
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "checks/check_stage.h"
+#include "driver/team_stage.h"
 #include "exchange/exchange_run.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
@@ -14,25 +15,14 @@ namespace korvane {
 
 namespace {
 
-// The team's columns of the read sheet, the table rearranged to hold the languages alone.
-bool teamColumns(CsvTable& sheet, TeamColumns& team) {
-  team = classifyTeamColumns(sheet, std::string());
-  if (!team.rearranges()) return true;
-  std::vector<int32_t> columns{0};
-  columns.insert(columns.end(), team.languages.begin(), team.languages.end());
-  std::vector<int32_t> kept;
-  for (const TeamColumn& column : team.columns) kept.push_back(column.sheetColumn);
-  if (!sheet.rearrange(columns, kept, nullptr)) return false;
-  readLimits(sheet, team);
-  return true;
-}
-
 // As a run's stages (driver/run.cc): nothing of the user's changes until the commit.
 bool exchangeStages(const Options& options, CsvTable& sheet, OutputSet& outputs) {
   if (!readSheetStage(options, outputs, sheet)) return false;
   TeamColumns team;
-  if (!teamColumns(sheet, team)) return false;
-  CheckStage checks(options, exchangeCheckSettings(options), sheet);
+  if (!teamStage(options, sheet, team)) return false;
+  SheetCheckSettings settings = exchangeCheckSettings(options);
+  settings.generatedColumn = team.pseudoColumn;
+  CheckStage checks(options, settings, sheet, &team);
   if (!checks.checkNames(0, [] {})) return false;
   const bool done = importsExchangeFiles(options)
                         ? importExchangeFiles(options, sheet, team, outputs)

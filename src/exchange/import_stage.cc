@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "readers/csv/csv_reader.h"
 #include "readers/csv/sheet_locator.h"
+#include "text/text_characters.h"
 
 namespace korvane {
 
@@ -63,9 +64,6 @@ std::string shownPlaceholders(std::string_view text) {
   });
   return shown.empty() ? messageText(kMsgCheckNoArguments) : shown;
 }
-
-// The length of a text against a limit.
-uint64_t limitLength(std::string_view text) { return characterCount(text); }
 
 const char* encodingName(const CsvLayout& layout) {
   if (layout.shiftJis) return "Shift_JIS";
@@ -200,7 +198,7 @@ bool Import::checkUnit(const ImportedUnit& unit, int32_t row, int32_t column) {
     good = false;
   }
   const TextLimit limit = team_.limitOf(row, column);
-  const uint64_t length = limitLength(unit.target);
+  const uint64_t length = countedLength(unit.target);
   if (limit > 0 && length > limit) {
     unitLine(unit, kMsgImportTooLong, {argUInt(length), argUInt(limit)}, true);
     good = false;

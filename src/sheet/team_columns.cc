@@ -37,6 +37,12 @@ TeamColumns classifyTeamColumns(const CsvTable& table, const std::string& pseudo
     if (found.kind == TeamColumnKind::Context && team.context < 0) team.context = index;
     team.columns.push_back(std::move(found));
   }
+  for (int32_t column = 1; column < table.columnCount && !pseudoLanguage.empty(); ++column) {
+    if (table.cell(0, column) == pseudoLanguage) {
+      team.pseudoClash = column;
+      break;
+    }
+  }
   // A "#maxlen:LANG" names its language by the header, as the outputs do.
   for (TeamColumn& column : team.columns) {
     if (column.kind != TeamColumnKind::MaxLength || column.language.empty()) continue;

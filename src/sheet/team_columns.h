@@ -59,6 +59,9 @@ struct TeamColumns {
   // while there is none: not asked for, or its name is already a column of the sheet).
   std::string pseudoLanguage;
   int32_t pseudoColumn = 0;
+  // The sheet's column whose header is the generated language's name, or 0 (an error of the
+  // sheet: the language is then not added).
+  int32_t pseudoClash = 0;
 
   // The limits, read from the "#maxlen" cells (readLimits): limits[row * stride + column]
   // for a table column from 1; empty when the sheet has no "#maxlen" column.
