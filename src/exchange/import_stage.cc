@@ -114,9 +114,7 @@ class Import {
     if (!parse(bytes, document, fault)) return reportFault(fault);
     if (document.targetLanguage.empty()) return reportFault({0, kMsgExchangeNoLanguage, {}});
     const int32_t column = languageColumn(document.targetLanguage);
-    if (column == 0) {
-      return reportFault({0, kMsgExchangeUnknownLanguage, document.targetLanguage});
-    }
+    if (column == 0) return reportUnknownLanguage(document.targetLanguage);
     FileCounts counts;
     for (ImportedUnit& unit : document.units) take(unit, index, column, counts);
     counts_.push_back(counts);
@@ -146,6 +144,18 @@ class Import {
       printError(getMessage(kMsgExchangeFaultAt,
                             {argString(shown_), argUInt(fault.line), argString(reason)}));
     }
+    return false;
+  }
+
+  bool reportUnknownLanguage(const std::string& language) const {
+    std::string known;
+    for (const int32_t column : languages_) {
+      if (!known.empty()) known.append(", ");
+      known.append(sheet_.cell(0, column));
+    }
+    const std::string reason =
+        messageText(kMsgExchangeUnknownLanguage, {argString(language), argString(known)});
+    printError(getMessage(kMsgExchangeFault, {argString(shown_), argString(reason)}));
     return false;
   }
 
