@@ -67,7 +67,7 @@ const Format kFormats[] = {
     {"xliff12",
      {"--export-xliff", "x"},
      "x/msg_de.xlf",
-     {{"Hallo, <x id=\"1\" equiv-text=\"{0}\"/>!", "<x id=\"1\" equiv-text=\"{0}\"/>, hallo!"},
+     {{"Hallo, <ph id=\"1\" equiv-text=\"{0}\">{0}</ph>!", "<ph id=\"1\">{0}</ph>, hallo!"},
       {">Tschuess<", ">Ciao<"},
       {"<target state=\"needs-translation\"/>", "<target>Neuer Text</target>"},
       {"<target state=\"translated\">Behalten</target>", "<target/>"}},

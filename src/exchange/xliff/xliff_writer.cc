@@ -48,7 +48,8 @@ void appendAttribute(std::string& out, const char* name, std::string_view value)
   out.push_back('"');
 }
 
-// A text with its placeholders as <x/> (1.2) or <ph/> (2.0) elements.
+// A text with its placeholders as <ph> elements (1.2, with the text as their content too) or
+// <ph/> (2.0).
 void appendInline(std::string& out, std::string_view text, XliffVersion version,
                   PlaceholderIds& ids, bool target) {
   forEachTextPiece(text, [&](bool placeholder, std::string_view piece) {
@@ -58,16 +59,18 @@ void appendInline(std::string& out, std::string_view text, XliffVersion version,
     }
     const size_t id = target ? ids.forTarget(piece) : ids.nextSource();
     const std::string number = std::to_string(id);
+    out.append("<ph");
+    appendAttribute(out, "id", number);
     if (version == XliffVersion::V12) {
-      out.append("<x");
-      appendAttribute(out, "id", number);
+      // The native code as the content too, which tools that do not read equiv-text show.
       appendAttribute(out, "equiv-text", piece);
-    } else {
-      out.append("<ph");
-      appendAttribute(out, "id", number);
-      appendAttribute(out, "equiv", piece);
-      appendAttribute(out, "disp", piece);
+      out.push_back('>');
+      appendXmlText(out, piece);
+      out.append("</ph>");
+      return;
     }
+    appendAttribute(out, "equiv", piece);
+    appendAttribute(out, "disp", piece);
     out.append("/>");
   });
 }
@@ -84,6 +87,7 @@ void appendUnit12(std::string& out, const ExchangeDocument& document, const Exch
   out.append("      <trans-unit");
   appendAttribute(out, "id", unit.id);
   appendAttribute(out, "resname", unit.id);
+  out.append(" xml:space=\"preserve\"");
   if (unit.maxLength > 0) {
     appendAttribute(out, "maxwidth", std::to_string(unit.maxLength));
     appendAttribute(out, "size-unit", "char");
@@ -118,6 +122,7 @@ void appendUnit20(std::string& out, const ExchangeDocument& document, const Exch
   out.append("    <unit");
   appendAttribute(out, "id", unit.id);
   appendAttribute(out, "name", unit.id);
+  out.append(" xml:space=\"preserve\"");
   if (unit.maxLength > 0)
     appendAttribute(out, "slr:sizeRestriction", std::to_string(unit.maxLength));
   out.append(">\n      <notes>\n");

@@ -45,13 +45,14 @@ TEST(Xliff, PlaceholdersAreInlineElementsWithTheirText) {
   document.units.push_back(unit);
   std::string v12;
   writeXliff(document, XliffVersion::V12, v12);
-  EXPECT_NE(v12.find("<source><x id=\"1\" equiv-text=\"{0}\"/> of <x id=\"2\" "
-                     "equiv-text=\"{1:&gt;6}\"/></source>"),
+  EXPECT_NE(v12.find("<source><ph id=\"1\" equiv-text=\"{0}\">{0}</ph> of <ph id=\"2\" "
+                     "equiv-text=\"{1:&gt;6}\">{1:&gt;6}</ph></source>"),
             std::string::npos)
       << v12;
   // The target's placeholders take the source's ids; one the source lacks a new one.
-  EXPECT_NE(v12.find("<target state=\"translated\"><x id=\"2\" equiv-text=\"{1:&gt;6}\"/> von "
-                     "<x id=\"1\" equiv-text=\"{0}\"/> <x id=\"3\" equiv-text=\"{2}\"/></target>"),
+  EXPECT_NE(v12.find("<target state=\"translated\"><ph id=\"2\" equiv-text=\"{1:&gt;6}\">"
+                     "{1:&gt;6}</ph> von <ph id=\"1\" equiv-text=\"{0}\">{0}</ph> <ph id=\"3\" "
+                     "equiv-text=\"{2}\">{2}</ph></target>"),
             std::string::npos)
       << v12;
   std::string v20;
@@ -63,8 +64,8 @@ TEST(Xliff, EmptyTargetsAndLimits) {
   ExchangeDocument document = fixtureDocument();
   std::string v12;
   writeXliff(document, XliffVersion::V12, v12);
-  EXPECT_NE(v12.find("<trans-unit id=\"HELLO\" resname=\"HELLO\" maxwidth=\"24\" "
-                     "size-unit=\"char\">"),
+  EXPECT_NE(v12.find("<trans-unit id=\"HELLO\" resname=\"HELLO\" xml:space=\"preserve\" "
+                     "maxwidth=\"24\" size-unit=\"char\">"),
             std::string::npos);
   EXPECT_NE(v12.find("<target state=\"needs-translation\"/>"), std::string::npos);
   std::string v20;
