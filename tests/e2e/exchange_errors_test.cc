@@ -110,7 +110,7 @@ TEST(ExchangeErrors, ImportsThatAreRefusedOrWarned) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = box.run(args);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, nl(c.err));
     EXPECT_EQ(box.read("ui.csv"), c.sheet);
   }
 }
@@ -122,9 +122,10 @@ TEST(ExchangeErrors, AShiftJisSheetTakesOnlyWhatItsEncodingHolds) {
   box.write("t.po", poFile("ja", entry("HELLO", "Hello", "\xF0\x9F\x98\x80")));
   const auto run = box.run({"ui.csv", "--sheet-encoding", "shift_jis", "--import", "t.po"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "Error: t.po:6: unit HELLO: the sheet's encoding Shift_JIS cannot hold the character "
-            "U+1F600\n");
+  EXPECT_EQ(
+      run.err,
+      nl("Error: t.po:6: unit HELLO: the sheet's encoding Shift_JIS cannot hold the character "
+         "U+1F600\n"));
   EXPECT_EQ(box.read("ui.csv"), sheet);
 }
 
@@ -135,8 +136,8 @@ TEST(ExchangeErrors, ACharacterXmlCannotHoldIsALocatedError) {
   const auto run = box.run({"ui.csv", "--export-xliff", "x"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "Error: ui.csv:2:6: the character U+0001 cannot be written in XLIFF (XML 1.0 cannot "
-            "hold it) (cell C2, de)\n");
+            nl("Error: ui.csv:2:6: the character U+0001 cannot be written in XLIFF (XML 1.0 cannot "
+               "hold it) (cell C2, de)\n"));
   EXPECT_TRUE(box.files("x").empty());
   // PO holds it as an escape.
   box.mkdir("p");
@@ -165,7 +166,7 @@ TEST(ExchangeErrors, OptionsThatDoNotGoTogether) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto run = box.run(args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, nl(c.err));
     EXPECT_EQ(box.files(), std::vector<std::string>{"ui.csv"});
   }
 }
@@ -195,8 +196,8 @@ TEST(Exchange, ASpreadsheetIsWrittenAsANewCsvSheet) {
   }
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err,
-            "Error: m.xlsx is a spreadsheet, which is not written over: name a CSV sheet to "
-            "write with --import-output FILE\n");
+            nl("Error: m.xlsx is a spreadsheet, which is not written over: name a CSV sheet to "
+               "write with --import-output FILE\n"));
   const auto run = box.run({"m.xlsx", "--import", "t.po", "--import-output", "m.csv"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string csv = box.read("m.csv");
