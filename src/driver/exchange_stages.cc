@@ -24,6 +24,8 @@ bool exchangeStages(const Options& options, CsvTable& sheet, OutputSet& outputs)
   settings.generatedColumn = team.pseudoColumn;
   CheckStage checks(options, settings, sheet, &team);
   if (!checks.checkNames(0, [] {})) return false;
+  // A check reads the sheet as the run would and writes nothing.
+  if (options.checkOnly) return checks.summarize(true);
   const bool done = importsExchangeFiles(options)
                         ? importExchangeFiles(options, sheet, team, outputs)
                         : exportExchangeFiles(options, sheet, team, outputs);

@@ -15,6 +15,7 @@
 #include "driver/exchange_stages.h"
 #include "driver/generators.h"
 #include "driver/team_stage.h"
+#include "exchange/exchange_run.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
 #include "outputs/characters/character_list.h"
@@ -103,8 +104,12 @@ bool listStages(const Options& options, Generator& generator, CsvTable& sheet, O
   TeamColumns team;
   if (!teamStage(options, sheet, team)) return false;
   std::vector<std::filesystem::path> paths;
-  if (!generator.outputPaths(sheet, options, paths)) return false;
-  CharacterListOutput::outputPaths(options, paths);
+  if (isExchangeRun(options)) {
+    exchangeOutputPaths(options, sheet, team, paths);
+  } else {
+    if (!generator.outputPaths(sheet, options, paths)) return false;
+    CharacterListOutput::outputPaths(options, paths);
+  }
   // A check writes no file, yet reads its inputs as a run does.
   if (options.checkOnly) paths.clear();
   return printOutputList(paths);
@@ -114,7 +119,7 @@ bool listStages(const Options& options, Generator& generator, CsvTable& sheet, O
 
 bool generateAll(const Options& options) {
   // A run with translators' files writes those alone (or the sheet alone).
-  if (isExchangeRun(options)) return runExchangeStages(options);
+  if (isExchangeRun(options) && !options.listOutputs) return runExchangeStages(options);
   OutputSet outputs;
   // What a run holds, millions of entries for a large sheet, is left to the end of the
   // process, which takes it back at once: freeing it piece by piece would cost a good part

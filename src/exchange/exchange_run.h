@@ -4,6 +4,9 @@
 // files into the sheet and writes the sheet alone. Either reads and checks the sheet as
 // every run does, and puts its files in place all together or not at all.
 
+#include <filesystem>
+#include <vector>
+
 #include "checks/check_stage.h"
 #include "options/options.h"
 #include "output_set/output_set.h"
@@ -30,6 +33,11 @@ bool exportExchangeFiles(const Options& options, const CsvTable& sheet, const Te
 // `outputs`; false after reporting.
 bool importExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          OutputSet& outputs);
+
+// Adds to `paths` the files the run would write for the read sheet: the exchange files of
+// an export, the sheet (or --import-output) of an import.
+void exchangeOutputPaths(const Options& options, const CsvTable& sheet, const TeamColumns& team,
+                         std::vector<std::filesystem::path>& paths);
 
 // The message rows of the sheet (an identifier that does not begin with "#") and the
 // languages a run exchanges (every named language column, the generated one left out).

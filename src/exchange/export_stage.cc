@@ -97,6 +97,13 @@ ExchangeDocument documentOf(const Options& options, const CsvTable& sheet, const
   return document;
 }
 
+// PREFIX_LANG.xlf in the XLIFF directory, or PREFIX_LANG.po in the PO one.
+std::filesystem::path exchangePath(const Options& options, std::string_view language, bool po) {
+  const std::string name = pathToUtf8(options.prefix) + "_" + asciiLowerCase(language);
+  return po ? joinPath(options.exportPo, pathFromUtf8(name + ".po"))
+            : joinPath(options.exportXliff, pathFromUtf8(name + ".xlf"));
+}
+
 // Writes one file into the set; false after reporting.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes, OutputSet& outputs) {
   const std::string shown = pathToUtf8(path);
@@ -154,6 +161,20 @@ std::vector<int32_t> exchangeLanguages(const CsvTable& sheet, const TeamColumns&
   return languages;
 }
 
+void exchangeOutputPaths(const Options& options, const CsvTable& sheet, const TeamColumns& team,
+                         std::vector<std::filesystem::path>& paths) {
+  if (!options.importFiles.empty()) {
+    paths.push_back(options.importOutput.empty() ? options.inputFile : options.importOutput);
+    return;
+  }
+  const std::vector<int32_t> languages = exchangeLanguages(sheet, team);
+  for (size_t k = 1; k < languages.size(); ++k) {
+    const std::string_view language = sheet.cell(0, languages[k]);
+    if (!options.exportXliff.empty()) paths.push_back(exchangePath(options, language, false));
+    if (!options.exportPo.empty()) paths.push_back(exchangePath(options, language, true));
+  }
+}
+
 bool exportExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          OutputSet& outputs) {
   const std::vector<int32_t> rows = exchangeRows(sheet);
@@ -172,18 +193,15 @@ bool exportExchangeFiles(const Options& options, const CsvTable& sheet, const Te
       return false;
     }
     const ExchangeDocument document = documentOf(options, sheet, team, rows, lines, column);
-    const std::string name = pathToUtf8(options.prefix) + "_" + asciiLowerCase(language);
     if (xliff) {
       bytes.clear();
       writeXliff(document, version, bytes);
-      const std::filesystem::path path = joinPath(options.exportXliff, pathFromUtf8(name + ".xlf"));
-      if (!writeFile(path, bytes, outputs)) return false;
+      if (!writeFile(exchangePath(options, language, false), bytes, outputs)) return false;
     }
     if (!options.exportPo.empty()) {
       bytes.clear();
       writePo(document, bytes);
-      const std::filesystem::path path = joinPath(options.exportPo, pathFromUtf8(name + ".po"));
-      if (!writeFile(path, bytes, outputs)) return false;
+      if (!writeFile(exchangePath(options, language, true), bytes, outputs)) return false;
     }
   }
   return true;

@@ -209,3 +209,23 @@ TEST(Exchange, ASpreadsheetIsWrittenAsANewCsvSheet) {
 
 }  // namespace
 }  // namespace korvane::e2e
+
+namespace korvane::e2e {
+namespace {
+
+TEST(Exchange, ListsAndChecksWriteNothing) {
+  Sandbox box;
+  box.write("ui.csv", kSheet);
+  const auto exported =
+      box.run({"ui.csv", "--export-xliff", "x", "--export-po", "p", "--list-outputs"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "x" + sep() + "msg_de_de.xlf\np" + sep() + "msg_de_de.po\n");
+  const auto imported = box.run({"ui.csv", "--import", "t.po", "--list-outputs"});
+  EXPECT_EQ(imported.out, "ui.csv\n");
+  const auto checked = box.run({"ui.csv", "--export-po", "p", "--check"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_EQ(box.files(), std::vector<std::string>{"ui.csv"});
+}
+
+}  // namespace
+}  // namespace korvane::e2e
