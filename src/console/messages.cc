@@ -421,9 +421,11 @@ constexpr NumberedText kLaterMessages[] = {
     {318, {"Failed to output the sheet {}.", "シート{}の出力に失敗しました．"}},
     {319,
      {"This build reads and writes no exchange files (--export-xliff, --export-po, "
-      "--import): they need RapidXML (package librapidxml-dev).",
+      "--import): they need zlib and RapidXML, as spreadsheets do (packages zlib1g-dev and "
+      "librapidxml-dev).",
       "このビルドは交換ファイル (--export-xliff，--export-po，--import) を扱えません．"
-      "RapidXML (パッケージ librapidxml-dev) が必要です．"}},
+      "スプレッドシートと同じくzlibとRapidXML (パッケージ zlib1g-devとlibrapidxml-dev) が"
+      "必要です．"}},
     {320,
      {"Unknown XLIFF version: {} (1.2 or 2.0)", "不明なXLIFFのバージョンです: {} (1.2または2.0)"}},
     {321,

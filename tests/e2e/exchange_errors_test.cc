@@ -11,6 +11,13 @@
 namespace korvane::e2e {
 namespace {
 
+// Exchange files need the XML parser the spreadsheets use: a build without it refuses them.
+#if defined(KORVANE_HAVE_SPREADSHEETS)
+constexpr bool kExchangeFiles = true;
+#else
+constexpr bool kExchangeFiles = false;
+#endif
+
 const char kSheet[] =
     "id,en,de_DE,#maxlen\r\n"
     "HELLO,\"Hello, {0}!\",\"Hallo, {0}!\",\r\n"
@@ -37,6 +44,7 @@ struct Case {
 };
 
 TEST(ExchangeErrors, ImportsThatAreRefusedOrWarned) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   const std::string hello = entry("HELLO", "Hello, {0}!", "Servus, {0}!");
   const std::string changed =
       "id,en,de_DE,#maxlen\r\nHELLO,\"Hello, {0}!\",\"Servus, {0}!\",\r\nSHORT,OK,OK,5\r\n";
@@ -116,6 +124,7 @@ TEST(ExchangeErrors, ImportsThatAreRefusedOrWarned) {
 }
 
 TEST(ExchangeErrors, AShiftJisSheetTakesOnlyWhatItsEncodingHolds) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   Sandbox box;
   const std::string sheet = toShiftJis("id,en,ja\r\nHELLO,Hello,\xE3\x81\x93\xE3\x82\x93\r\n");
   box.write("ui.csv", sheet);
@@ -130,6 +139,7 @@ TEST(ExchangeErrors, AShiftJisSheetTakesOnlyWhatItsEncodingHolds) {
 }
 
 TEST(ExchangeErrors, ACharacterXmlCannotHoldIsALocatedError) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   Sandbox box;
   box.mkdir("x");
   box.write("ui.csv", "id,en,de\r\nA,ok,bad\x01\r\n");
@@ -146,6 +156,7 @@ TEST(ExchangeErrors, ACharacterXmlCannotHoldIsALocatedError) {
 }
 
 TEST(ExchangeErrors, OptionsThatDoNotGoTogether) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   struct Option {
     std::vector<std::string> args;
     std::string err;
@@ -172,6 +183,7 @@ TEST(ExchangeErrors, OptionsThatDoNotGoTogether) {
 }
 
 TEST(Exchange, ImportOutputLeavesTheSheetAndTheDepfileNamesEveryFile) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   Sandbox box;
   box.write("ui.csv", kSheet);
   box.write("t.po", poFile("de_DE", entry("HELLO", "Hello, {0}!", "Servus, {0}!")));
@@ -187,6 +199,7 @@ TEST(Exchange, ImportOutputLeavesTheSheetAndTheDepfileNamesEveryFile) {
 }
 
 TEST(Exchange, ASpreadsheetIsWrittenAsANewCsvSheet) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   Sandbox box;
   box.write("m.xlsx", fileBytes(std::string(KORVANE_SOURCE_DIR "/tests/fixtures/messages.xlsx")));
   box.write("t.po", poFile("fr", entry("HELLO", "Hello, {0}!", "Salut, {0} !")));
@@ -214,6 +227,7 @@ namespace korvane::e2e {
 namespace {
 
 TEST(Exchange, ListsAndChecksWriteNothing) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   Sandbox box;
   box.write("ui.csv", kSheet);
   const auto exported =

@@ -14,6 +14,13 @@
 namespace korvane::e2e {
 namespace {
 
+// Exchange files need the XML parser the spreadsheets use: a build without it refuses them.
+#if defined(KORVANE_HAVE_SPREADSHEETS)
+constexpr bool kExchangeFiles = true;
+#else
+constexpr bool kExchangeFiles = false;
+#endif
+
 bool hasTool(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -39,6 +46,7 @@ class ExchangeOracles : public ::testing::Test {
  protected:
   void SetUp() override {
     if (onWindows()) GTEST_SKIP() << "the oracles read the native build's files";
+    if (!kExchangeFiles) GTEST_SKIP() << "this build writes no exchange files";
     box_.write("ui.csv", kSheet);
     box_.mkdir("x12");
     box_.mkdir("x20");

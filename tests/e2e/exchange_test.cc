@@ -13,6 +13,13 @@
 namespace korvane::e2e {
 namespace {
 
+// Exchange files need the XML parser the spreadsheets use: a build without it refuses them.
+#if defined(KORVANE_HAVE_SPREADSHEETS)
+constexpr bool kExchangeFiles = true;
+#else
+constexpr bool kExchangeFiles = false;
+#endif
+
 // A sheet's form: how its bytes are written, and the options that read it.
 struct SheetForm {
   const char* name;
@@ -106,6 +113,7 @@ void replaceOnce(std::string& text, const std::string& from, const std::string& 
 }
 
 TEST(Exchange, RoundTripsInEveryFormatAndSheetForm) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   for (const SheetForm& form : kForms) {
     for (const Format& format : kFormats) {
       SCOPED_TRACE(std::string(form.name) + " " + format.name);
@@ -154,6 +162,24 @@ TEST(Exchange, RoundTripsInEveryFormatAndSheetForm) {
       EXPECT_EQ(box.read("ui.csv"), editedSheet(form));
     }
   }
+}
+
+}  // namespace
+}  // namespace korvane::e2e
+
+namespace korvane::e2e {
+namespace {
+
+TEST(Exchange, ABuildWithoutTheXmlParserRefusesTheOptions) {
+  if (kExchangeFiles) GTEST_SKIP() << "this build reads and writes exchange files";
+  Sandbox box;
+  box.write("ui.csv", "id,en,de\r\nA,a,b\r\n");
+  const auto run = box.run({"ui.csv", "--export-po", "."});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, nl("Error: This build reads and writes no exchange files (--export-xliff, "
+                        "--export-po, --import): they need zlib and RapidXML, as spreadsheets do "
+                        "(packages zlib1g-dev and librapidxml-dev).\n"));
+  EXPECT_EQ(box.files(), std::vector<std::string>{"ui.csv"});
 }
 
 }  // namespace
