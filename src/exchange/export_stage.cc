@@ -76,17 +76,17 @@ bool checkXmlCharacters(const Options& options, const CsvTable& sheet, const Tea
 // The units of one language.
 ExchangeDocument documentOf(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                             const std::vector<int32_t>& rows, const std::vector<uint64_t>& lines,
-                            int32_t column) {
+                            int32_t sourceColumn, int32_t column) {
   ExchangeDocument document;
   document.original = pathToUtf8(lastPathComponent(options.inputFile));
-  document.sourceLanguage = std::string(sheet.cell(0, 1));
+  document.sourceLanguage = std::string(sheet.cell(0, sourceColumn));
   document.targetLanguage = std::string(sheet.cell(0, column));
   document.units.reserve(rows.size());
   for (size_t k = 0; k < rows.size(); ++k) {
     const int32_t row = rows[k];
     ExchangeUnit unit;
     unit.id = sheet.cell(row, 0);
-    unit.source = sheet.cell(row, 1);
+    unit.source = sheet.cell(row, sourceColumn);
     unit.target = sheet.cell(row, column);
     unit.note = team.noteOf(sheet, row);
     unit.context = team.contextOf(sheet, row);
@@ -192,7 +192,8 @@ bool exportExchangeFiles(const Options& options, const CsvTable& sheet, const Te
       printError(getMessage(kMsgExchangeLanguageName, {argString(language)}));
       return false;
     }
-    const ExchangeDocument document = documentOf(options, sheet, team, rows, lines, column);
+    const ExchangeDocument document =
+        documentOf(options, sheet, team, rows, lines, languages[0], column);
     if (xliff) {
       bytes.clear();
       writeXliff(document, version, bytes);

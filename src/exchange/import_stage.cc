@@ -97,8 +97,8 @@ struct FileCounts {
 
 class Import {
  public:
-  Import(const Options& options, const CsvTable& sheet, const TeamColumns& team)
-      : options_(options), sheet_(sheet), team_(team) {
+  Import(const Options& options, const CsvTable& sheet, const TeamColumns& team, OutputSet& outputs)
+      : options_(options), sheet_(sheet), team_(team), outputs_(outputs) {
     for (const int32_t row : exchangeRows(sheet)) rows_.emplace(sheet.cell(row, 0), row);
     languages_ = exchangeLanguages(sheet, team);
   }
@@ -192,14 +192,12 @@ class Import {
   size_t errors_ = 0;
   std::map<std::pair<int32_t, int32_t>, Taken> taken_;  // by (row, table column)
   std::vector<FileCounts> counts_;
-
- public:
-  OutputSet* outputs = nullptr;
+  OutputSet& outputs_;
 };
 
 // Whether the unit's target may be taken into (row, column); lines for what it may not.
 bool Import::checkUnit(const ImportedUnit& unit, int32_t row, int32_t column) {
-  const std::string_view source = sheet_.cell(row, 1);
+  const std::string_view source = sheet_.cell(row, languages_.empty() ? 1 : languages_[0]);
   bool good = true;
   if (!samePlaceholders(unit.target, source)) {
     unitLine(unit, kMsgImportPlaceholders,
@@ -343,11 +341,11 @@ bool Import::write(const std::vector<CellChange>& changes,
   printInfo(getMessage(kMsgOutputSheet, {argString(shown)}));
   File file;
   size_t slot = 0;
-  bool written = outputs->open(file, path, "wb", kMsgOutputSheetFailed, shown, slot);
+  bool written = outputs_.open(file, path, "wb", kMsgOutputSheetFailed, shown, slot);
   if (written) {
-    if (overSheet) outputs->writeOverSheet(slot);
+    if (overSheet) outputs_.writeOverSheet(slot);
     file.write(bytes);
-    written = outputs->close(file, slot);
+    written = outputs_.close(file, slot);
   }
   if (written) return true;
   printError(getMessage(kMsgOutputSheetFailed, {argString(shown)}));
@@ -357,8 +355,7 @@ bool Import::write(const std::vector<CellChange>& changes,
 
 bool importExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          OutputSet& outputs) {
-  Import import(options, sheet, team);
-  import.outputs = &outputs;
+  Import import(options, sheet, team, outputs);
   for (size_t k = 0; k < options.importFiles.size(); ++k) {
     outputs.addInput(InputRole::FileToImport, options.importFiles[k]);
     if (!import.readFile(k)) return false;

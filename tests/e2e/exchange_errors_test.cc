@@ -204,9 +204,6 @@ TEST(Exchange, ASpreadsheetIsWrittenAsANewCsvSheet) {
   box.write("m.xlsx", fileBytes(std::string(KORVANE_SOURCE_DIR "/tests/fixtures/messages.xlsx")));
   box.write("t.po", poFile("fr", entry("HELLO", "Hello, {0}!", "Salut, {0} !")));
   const auto over = box.run({"m.xlsx", "--import", "t.po"});
-  if (over.err.find("spreadsheet") == std::string::npos && over.status != 0) {
-    GTEST_SKIP() << "this build reads no spreadsheets";
-  }
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(over.err,
             nl("Error: m.xlsx is a spreadsheet, which is not written over: name a CSV sheet to "

@@ -2,8 +2,8 @@
 // that the parser keeps what XML means: line ends are made line feeds (CR LF and a lone CR,
 // as XML reads them; a reference &#13; stays a carriage return), and a text that is only
 // white space before a tag (the space between two placeholders) starts with a reference,
-// since the parser would drop it. Neither adds a line, so a node's line is the count of
-// line feeds before its name in the copy.
+// since the parser would drop it. The copy notes where each line of the file ends in it, so
+// that a unit's line is found from where its name lies.
 
 #include "exchange/xliff/xliff_reader.h"
 
