@@ -231,6 +231,10 @@ TEST(Exchange, ListsAndChecksWriteNothing) {
       box.run({"ui.csv", "--export-xliff", "x", "--export-po", "p", "--list-outputs"});
   EXPECT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "x" + sep() + "msg_de_de.xlf\np" + sep() + "msg_de_de.po\n");
+  // The generated language is no language of the translators.
+  const auto pseudo =
+      box.run({"ui.csv", "--export-po", "p", "--pseudo-language", "en_XA", "--list-outputs"});
+  EXPECT_EQ(pseudo.out, "p" + sep() + "msg_de_de.po\n") << pseudo.err;
   const auto imported = box.run({"ui.csv", "--import", "t.po", "--list-outputs"});
   EXPECT_EQ(imported.out, "ui.csv\n");
   const auto checked = box.run({"ui.csv", "--export-po", "p", "--check"});
