@@ -39,6 +39,11 @@ bool importExchangeFiles(const Options& options, const CsvTable& sheet, const Te
 void exchangeOutputPaths(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          std::vector<std::filesystem::path>& paths);
 
+// Every identifier of `rows` that an earlier row has too, each a located error (the files
+// name units by their identifiers alone). False when there is one.
+bool checkUniqueIdentifiers(const Options& options, const CsvTable& sheet,
+                            const std::vector<int32_t>& rows);
+
 // The message rows of the sheet (an identifier that does not begin with "#") and the
 // languages a run exchanges (every named language column, the generated one left out).
 std::vector<int32_t> exchangeRows(const CsvTable& sheet);

@@ -3,6 +3,8 @@
 // hold; such cells are found before any file is written, each a located error.
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "checks/sheet_checks.h"
@@ -144,6 +146,30 @@ SheetCheckSettings exchangeCheckSettings(const Options& options) {
   return settings;
 }
 
+bool checkUniqueIdentifiers(const Options& options, const CsvTable& sheet,
+                            const std::vector<int32_t>& rows) {
+  std::unordered_map<std::string_view, int32_t> first;
+  std::vector<std::pair<int32_t, int32_t>> repeated;  // (row, the first row)
+  for (const int32_t row : rows) {
+    const auto [at, added] = first.emplace(sheet.cell(row, 0), row);
+    if (!added) repeated.emplace_back(row, at->second);
+  }
+  if (repeated.empty()) return true;
+  std::vector<CellIndex> cells;
+  for (const auto& pair : repeated) cells.push_back({pair.first, 0});
+  std::vector<SheetPlace> places;
+  if (!sheet.locateCells(cells, places)) places.assign(cells.size(), SheetPlace{});
+  const std::string file = pathToUtf8(options.inputFile);
+  for (size_t k = 0; k < repeated.size(); ++k) {
+    const auto [row, earlier] = repeated[k];
+    const std::string why = messageText(
+        kMsgCheckDuplicateIdentifier, {argString(sheet.cell(row, 0)),
+                                       argUInt(uint64_t(earlier) + 1), argUInt(uint64_t(row) + 1)});
+    printError(locatedText(file, places[k], sheet, row, 0, why));
+  }
+  return false;
+}
+
 std::vector<int32_t> exchangeRows(const CsvTable& sheet) {
   std::vector<int32_t> rows;
   for (int32_t row = 1; row < sheet.rowCount; ++row) {
@@ -179,6 +205,7 @@ bool exportExchangeFiles(const Options& options, const CsvTable& sheet, const Te
                          OutputSet& outputs) {
   const std::vector<int32_t> rows = exchangeRows(sheet);
   std::vector<int32_t> languages = exchangeLanguages(sheet, team);
+  if (!checkUniqueIdentifiers(options, sheet, rows)) return false;
   const bool xliff = !options.exportXliff.empty();
   if (xliff && !checkXmlCharacters(options, sheet, team, rows, languages)) return false;
   const std::vector<uint64_t> lines = rowLines(sheet, rows);

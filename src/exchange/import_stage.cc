@@ -355,6 +355,7 @@ bool Import::write(const std::vector<CellChange>& changes,
 
 bool importExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          OutputSet& outputs) {
+  if (!checkUniqueIdentifiers(options, sheet, exchangeRows(sheet))) return false;
   Import import(options, sheet, team, outputs);
   for (size_t k = 0; k < options.importFiles.size(); ++k) {
     outputs.addInput(InputRole::FileToImport, options.importFiles[k]);

@@ -155,6 +155,23 @@ TEST(ExchangeErrors, ACharacterXmlCannotHoldIsALocatedError) {
   EXPECT_NE(box.read("p/msg_de.po").find("msgstr \"bad\\001\""), std::string::npos);
 }
 
+TEST(ExchangeErrors, AnIdentifierOfTwoRowsNamesNoOneUnit) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
+  Sandbox box;
+  box.mkdir("p");
+  box.write("ui.csv", "id,en,de\r\nA,a,b\r\nB,b,c\r\nA,x,y\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--export-po", "p"}, {"--import", "t.po"}}) {
+    std::vector<std::string> run = {"ui.csv"};
+    run.insert(run.end(), args.begin(), args.end());
+    const auto result = box.run(run);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              nl("Error: ui.csv:4:1: duplicate identifier A (rows 2 and 4) (cell A4)\n"));
+  }
+  EXPECT_TRUE(box.files("p").empty());
+}
+
 TEST(ExchangeErrors, OptionsThatDoNotGoTogether) {
   if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
   struct Option {
