@@ -379,8 +379,8 @@ constexpr NumberedText kLaterMessages[] = {
       "ファイルがUTF-8ではありません (この行に不正なバイトがあります)"}},
     {303, {"the XML is not well formed ({})", "XMLが整形式ではありません ({})"}},
     {304,
-     {"no XLIFF file of version 1.2 or 2.x (the root's version is \"{}\")",
-      "バージョン1.2または2.xのXLIFFファイルではありません (ルートのversionは\"{}\")"}},
+     {"no XLIFF file of version 1.x or 2.x (the root's version is \"{}\")",
+      "バージョン1.xまたは2.xのXLIFFファイルではありません (ルートのversionは\"{}\")"}},
     {305,
      {"the file names no target language (target-language, trgLang or the PO header's "
       "Language)",

@@ -201,7 +201,9 @@ bool readXliff(std::string_view text, ImportedDocument& document, ReadFault& fau
   const std::string_view version =
       root != nullptr && localName(*root) == "xliff" ? attributeValue(*root, "version") : "";
   const bool version2 = version.substr(0, 2) == "2.";
-  if (version != "1.2" && !version2) {
+  // 1.0 and 1.1 files have the units and attributes of 1.2 that are read here.
+  const bool version1 = version == "1.0" || version == "1.1" || version == "1.2";
+  if (!version1 && !version2) {
     fault = {0, kMsgXliffVersion, std::string(version)};
     return false;
   }

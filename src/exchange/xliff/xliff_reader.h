@@ -1,5 +1,5 @@
 #pragma once
-// XLIFF files back from translators' tools, in version 1.2 or 2.x as the root's version
+// XLIFF files back from translators' tools, in version 1.x or 2.x as the root's version
 // attribute says: the target language, and each unit's identifier (its resname or name,
 // else its id), source and target. Inline elements become text again: a placeholder by the
 // text it carries (equiv-text, equiv, disp), else by the source's element of the same id;

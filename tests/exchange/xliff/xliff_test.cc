@@ -117,7 +117,7 @@ TEST(Xliff, Faults) {
   };
   const Case cases[] = {
       {"<xliff version=\"1.2\">\n<file>\n<body></file></xliff>", kMsgXliffNotWellFormed, 3},
-      {"<xliff version=\"1.1\"></xliff>", kMsgXliffVersion, 0},
+      {"<xliff version=\"3.0\"></xliff>", kMsgXliffVersion, 0},
       {"<other version=\"1.2\"/>", kMsgXliffVersion, 0},
   };
   for (const Case& c : cases) {
