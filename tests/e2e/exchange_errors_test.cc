@@ -261,3 +261,23 @@ TEST(Exchange, ListsAndChecksWriteNothing) {
 
 }  // namespace
 }  // namespace korvane::e2e
+
+namespace korvane::e2e {
+namespace {
+
+TEST(Exchange, SeveralFilesMergeIntoOneSheet) {
+  if (!kExchangeFiles) GTEST_SKIP() << "this build reads and writes no exchange files";
+  Sandbox box;
+  box.write("ui.csv", "id,en,de,fr\r\nA,Yes,,\r\nB,No,Nein,\r\n");
+  box.write("de.po", poFile("de", entry("A", "Yes", "Ja")));
+  box.write("fr.po", poFile("fr", entry("A", "Yes", "Oui") + entry("B", "No", "Non")));
+  const auto run = box.run({"ui.csv", "--import", "de.po", "--import", "fr.po"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, nl("de.po: 0 texts changed, 0 kept, 1 added\n"
+                        "fr.po: 0 texts changed, 0 kept, 2 added\n"
+                        "Output sheet: ui.csv\nSucceeded.\n"));
+  EXPECT_EQ(box.read("ui.csv"), "id,en,de,fr\r\nA,Yes,Ja,Oui\r\nB,No,Nein,Non\r\n");
+}
+
+}  // namespace
+}  // namespace korvane::e2e
