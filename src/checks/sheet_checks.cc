@@ -449,6 +449,7 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
   // The rows, in ranges side by side; a text is compared with the row's text of the first
   // language.
   const size_t ranges = rangesOf(table);
+  const int32_t generatedColumn = settings.generatedColumn;
   std::vector<Collector> parts(ranges, Collector(columns_));
   std::vector<std::vector<uint64_t>> empty(ranges, std::vector<uint64_t>(statistics.size(), 0));
   forEachRowRange(table, kTextCheckThreads, [&](size_t r, int32_t from, int32_t to) {
@@ -461,7 +462,7 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
       for (size_t l = 0; l < statistics.size(); ++l) {
         const int32_t column = statistics[l].column;
         const std::string_view text = table.cell(row, column);
-        const bool generated = column == settings.generatedColumn;
+        const bool generated = column == generatedColumn;
         if (text.empty()) {
           ++emptyTexts[l];
           if (settings.strict && l > 0 && !generated) {

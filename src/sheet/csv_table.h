@@ -105,14 +105,13 @@ class CsvTable {
   // The cell at (row, column); empty outside the table or past the end of a short record.
   // The view stays valid while the table lives and is not parsed again.
   std::string_view cell(int32_t row, int32_t column) const {
-    if (column >= columnCount) return {};
-    return cellAt(row, column);
+    if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
+    return fieldAt(row, column);
   }
 
  private:
-  // A cell of a record, the kept columns' beyond columnCount included.
-  std::string_view cellAt(int32_t row, int32_t column) const {
-    if (row < 0 || row >= rowCount || column < 0) return {};
+  // Field `column` of record `row`, both in range; the kept columns' lie beyond columnCount.
+  std::string_view fieldAt(int32_t row, int32_t column) const {
     // Every record addresses its own fields: a short record reads its missing cells as
     // empty and a long one's extra fields are never read, so no later row is shifted.
     const Record& record = records_[static_cast<size_t>(row)];
@@ -155,8 +154,8 @@ class CsvTable {
   // The cell of kept column `kept` (a "#" column the rearrangement set aside) at `row`;
   // empty outside the table.
   std::string_view keptCell(int32_t row, int32_t kept) const {
-    if (kept < 0 || kept >= keptCount_) return {};
-    return cellAt(row, columnCount + kept);
+    if (row < 0 || row >= rowCount || kept < 0 || kept >= keptCount_) return {};
+    return fieldAt(row, columnCount + kept);
   }
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).

@@ -34,10 +34,9 @@ class PseudoLanguage {
   // Appends the generated form of `text` to `out`; an empty text stays empty.
   void append(std::string& out, std::string_view text) const;
 
-  uint32_t padding() const { return padding_; }  // 0: none
-
  private:
-  uint32_t letters_[128] = {};
+  uint32_t letters_[128] = {};  // what each ASCII character becomes
+  // The padding and the brackets; 0 for one the font has no stand-in for.
   uint32_t padding_ = kPseudoPadding;
   uint32_t open_ = kPseudoOpen;
   uint32_t close_ = kPseudoClose;
