@@ -41,31 +41,56 @@ bool CheckStage::withinMemory(const std::function<void()>& check) const {
   }
 }
 
+void CheckStage::checkTexts() {
+  checks_.checkTexts(sheet_, settings_);
+  if (team_ != nullptr) teamChecks_.checkTexts(sheet_, *team_);
+}
+
+std::vector<std::pair<bool, std::string>> CheckStage::findingLines() const {
+  std::vector<std::pair<bool, std::string>> lines = checks_.lines(options_.inputFile, sheet_);
+  if (team_ == nullptr) return lines;
+  const std::vector<std::pair<bool, std::string>> team =
+      teamChecks_.lines(options_.inputFile, sheet_, *team_);
+  lines.insert(lines.end(), team.begin(), team.end());
+  return lines;
+}
+
 bool CheckStage::checkNames(size_t outputErrors, const std::function<void()>& reportOutputErrors) {
-  if (!withinMemory([&] { checks_.checkNames(sheet_, settings_); })) return false;
-  errors_ = checks_.errorCount() + outputErrors;
+  if (!withinMemory([&] {
+        checks_.checkNames(sheet_, settings_);
+        if (team_ != nullptr) teamChecks_.checkHeader(sheet_, *team_);
+      })) {
+    return false;
+  }
+  errors_ = checks_.errorCount() + teamChecks_.errorCount() + outputErrors;
   if (errors_ == 0 && !options_.strict && !options_.checkOnly) {
-    textChecks_.start([this] { checks_.checkTexts(sheet_, settings_); });
+    textChecks_.start([this] { checkTexts(); });
     return true;
   }
-  if (!withinMemory([&] { checks_.checkTexts(sheet_, settings_); })) return false;
+  std::vector<std::pair<bool, std::string>> lines;
+  if (!withinMemory([&] {
+        checkTexts();
+        lines = findingLines();
+      })) {
+    return false;
+  }
   textsPrinted_ = true;
-  checks_.print(options_.inputFile, sheet_);
+  printLines(lines);
   // Two identifiers with one hash would leave one text unreachable in the file, so the run
   // stops here, before any file is written; the user picks another seed.
   if (outputErrors > 0) reportOutputErrors();
   if (options_.checkOnly) return true;
-  if (options_.strict && checks_.warningCount() > 0) {
-    printError(getMessage(kMsgStrictFailed, {argUInt(checks_.warningCount())}));
+  if (options_.strict && warningCount() > 0) {
+    printError(getMessage(kMsgStrictFailed, {argUInt(warningCount())}));
   }
-  return errors_ == 0 && checks_.warningCount() == 0;
+  return errors_ == 0 && warningCount() == 0;
 }
 
 bool CheckStage::summarize(bool replaceFilesRead) const {
   checks_.printStatistics();
   const size_t errors = errors_ + (replaceFilesRead ? 0 : 1);
-  printCheckSummary(errors, checks_.warningCount());
-  return errors == 0 && checks_.warningCount() == 0;
+  printCheckSummary(errors, warningCount());
+  return errors == 0 && warningCount() == 0;
 }
 
 bool CheckStage::finish() {
@@ -73,7 +98,7 @@ bool CheckStage::finish() {
     std::vector<std::pair<bool, std::string>> lines;
     if (!withinMemory([&] {
           textChecks_.wait();
-          lines = checks_.lines(options_.inputFile, sheet_);
+          lines = findingLines();
         })) {
       return false;
     }

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "checks/sheet_checks.h"
+#include "checks/team_checks.h"
 #include "options/options.h"
 #include "sheet/csv_table.h"
+#include "sheet/team_columns.h"
 #include "tasks/tasks.h"
 
 namespace korvane {
@@ -22,8 +24,13 @@ SheetCheckSettings withOutputNames(SheetCheckSettings settings, const Options& o
 
 class CheckStage {
  public:
-  CheckStage(const Options& options, const SheetCheckSettings& settings, const CsvTable& sheet)
-      : options_(options), settings_(withOutputNames(settings, options)), sheet_(sheet) {}
+  // `team`: the sheet's own columns, checked too when the sheet has any (or null).
+  CheckStage(const Options& options, const SheetCheckSettings& settings, const CsvTable& sheet,
+             const TeamColumns* team = nullptr)
+      : options_(options),
+        settings_(withOutputNames(settings, options)),
+        sheet_(sheet),
+        team_(team != nullptr && team->rearranges() ? team : nullptr) {}
 
   // Checks the names. `outputErrors` are the errors the output found in them besides (two
   // identifiers of one hash), printed by `reportOutputErrors` after the checks' own. When the
@@ -43,11 +50,17 @@ class CheckStage {
  private:
   // Runs `check`; false, after message 8, when it runs out of memory.
   bool withinMemory(const std::function<void()>& check) const;
+  // Both checks of the texts; the lines of every finding; the warnings.
+  void checkTexts();
+  std::vector<std::pair<bool, std::string>> findingLines() const;
+  size_t warningCount() const { return checks_.warningCount() + teamChecks_.warningCount(); }
 
   const Options& options_;
   const SheetCheckSettings settings_;
   const CsvTable& sheet_;
+  const TeamColumns* team_;
   SheetChecks checks_;
+  TeamChecks teamChecks_;
   size_t errors_ = 0;
   bool textsPrinted_ = false;  // the texts were checked before the outputs, and shown
   BackgroundTask textChecks_;

@@ -450,6 +450,7 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
   // The rows, in ranges side by side; a text is compared with the row's text of the first
   // language.
   const size_t ranges = rangesOf(table);
+  const int32_t generatedColumn = settings.generatedColumn;
   std::vector<Collector> parts(ranges, Collector(columns_));
   std::vector<std::vector<uint64_t>> empty(ranges, std::vector<uint64_t>(statistics.size(), 0));
   forEachRowRange(table, kTextCheckThreads, [&](size_t r, int32_t from, int32_t to) {
@@ -462,17 +463,19 @@ void SheetChecks::checkTexts(const CsvTable& table, const SheetCheckSettings& se
       for (size_t l = 0; l < statistics.size(); ++l) {
         const int32_t column = statistics[l].column;
         const std::string_view text = table.cell(row, column);
+        const bool generated = column == generatedColumn;
         if (text.empty()) {
           ++emptyTexts[l];
           // The first language's text is what every other language shows in its place, so
           // an empty one leaves the message blank wherever it is not translated.
           if (l == 0) found.add(FindingKind::EmptyFirstText, row, column);
-          if (settings.strict && l > 0) {
+          if (settings.strict && l > 0 && !generated) {
             found.add(FindingKind::EmptyText, row, column,
                       static_cast<uint32_t>(statistics[0].column));
           }
           continue;
         }
+        if (generated) continue;
         size_t malformed = 0;
         const ArgumentSet set = argumentSet(text, malformed);
         if (malformed != std::string_view::npos) {
@@ -580,13 +583,15 @@ std::string reason(const Finding& f, const CsvTable& table, const SheetCheckSett
       const auto earlier = static_cast<int32_t>(f.other);
       return messageText(
           kMsgCheckSameTableFile,
-          {argString(columnName(earlier)), argString(table.cell(0, earlier)),
-           argString(columnName(f.column)), argString(name), argString(lowerCased(name))});
+          {argString(columnName(table.sheetColumn(earlier))), argString(table.cell(0, earlier)),
+           argString(columnName(table.sheetColumn(f.column))), argString(name),
+           argString(lowerCased(name))});
     }
     case FindingKind::SameLanguage: {
       const auto earlier = static_cast<int32_t>(f.other);
-      return messageText(kMsgCheckSameLanguage, {argString(columnName(earlier)),
-                                                 argString(columnName(f.column)), argString(name)});
+      return messageText(kMsgCheckSameLanguage,
+                         {argString(columnName(table.sheetColumn(earlier))),
+                          argString(columnName(table.sheetColumn(f.column))), argString(name)});
     }
     case FindingKind::IdentifierNotC:
       return notCReason(kMsgCheckIdentifierNotC, kMsgCheckIdentifierBreaks, name,
@@ -622,7 +627,8 @@ std::string reason(const Finding& f, const CsvTable& table, const SheetCheckSett
 std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
                         int32_t row, int32_t column, const std::string& why) {
   // The cell as a spreadsheet names it, with its column's language for a text.
-  return cellLine(file, place, {row, column},
+  // A rearranged table names the sheet's own column (sheet/team_columns.h).
+  return cellLine(file, place, table.sheetCell({row, column}),
                   row > 0 && column > 0 ? languageOf(table, column) : std::string(), why);
 }
 
@@ -658,7 +664,8 @@ std::vector<std::pair<bool, std::string>> SheetChecks::lines(const std::filesyst
       if (count <= kShownPerColumn) continue;
       const auto column = static_cast<int32_t>(k % static_cast<size_t>(columns_));
       const auto kind = static_cast<FindingKind>(k / static_cast<size_t>(columns_));
-      result.emplace_back(isError(kind), moreLikeThis(file, count - kShownPerColumn, column, kind));
+      result.emplace_back(isError(kind), moreLikeThis(file, count - kShownPerColumn,
+                                                      table.sheetColumn(column), kind));
     }
   }
   return result;

@@ -28,6 +28,9 @@ struct SheetCheckSettings {
   // that is no C identifier keeps from compiling (UTF-8); empty when none is named.
   std::string identifierOutput;
   std::string languageOutput;
+  // A generated language's column (sheet/team_columns.h), or 0: its texts are made from the
+  // first language's and are not checked again, only counted.
+  int32_t generatedColumn = 0;
 };
 
 // What a finding says; the errors come first.

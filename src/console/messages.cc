@@ -356,8 +356,99 @@ constexpr NumberedText kLaterMessages[] = {
 
     // The sheet's own '#' columns, length limits, the character list, the pseudo-language
     // (260 to 299).
+    {260, {"Output character list: {}", "文字一覧を出力: {}"}},
+    {261, {"Failed to output character list: {}", "文字一覧の出力に失敗しました: {}"}},
+    {262, {"{} characters, the limit is {}", "{}文字です．上限は{}文字です"}},
+    {263, {"a length limit is a whole number from 1 up, not \"{}\"; the cell sets no limit",
+           "文字数の上限は1以上の整数です (\"{}\" ではありません)．このセルの上限はありません"}},
+    {264, {"{} names no language column of the sheet", "{}はシートの言語の列を指していません"}},
+    {265, {"a second length limit column for {} (the first is column {})",
+           "{}の文字数の上限の列が2つあります (最初の列は{})"}},
+    {266, {"every language", "すべての言語"}},
+    {267, {"the pseudo-language {} is already a column of the sheet",
+           "疑似言語{}はすでにシートの列にあります"}},
+    {268, {"--characters-language {} names no language of the sheet",
+           "--characters-language {}はシートの言語ではありません"}},
 
     // Exchange files for translators: export and import (300 to 339).
+    // A file to import that could not be read: "FILE: reason", "FILE:LINE: reason".
+    {300, {"{}: {}", "{}: {}"}},
+    {301, {"{}:{}: {}", "{}:{}: {}"}},
+    {302,
+     {"the file is not UTF-8 (the first ill-formed bytes are on this line)",
+      "ファイルがUTF-8ではありません (この行に不正なバイトがあります)"}},
+    {303, {"the XML is not well formed ({})", "XMLが整形式ではありません ({})"}},
+    {304,
+     {"no XLIFF file of version 1.x or 2.x (the root's version is \"{}\")",
+      "バージョン1.xまたは2.xのXLIFFファイルではありません (ルートのversionは\"{}\")"}},
+    {305,
+     {"the file names no target language (target-language, trgLang or the PO header's "
+      "Language)",
+      "ファイルに対象言語の指定がありません (target-language，trgLang，またはPOヘッダの"
+      "Language)"}},
+    {306, {"a line that is no PO syntax", "POの構文ではない行です"}},
+    {307,
+     {"the PO file's charset is {}: only UTF-8 is read",
+      "POファイルのcharsetが{}です．読み込めるのはUTF-8のみです"}},
+    {308,
+     {"the file's language {} is no language column of the sheet ({})",
+      "ファイルの言語{}はシートの言語の列にありません ({})"}},
+    {309,
+     {"unit {}: no message of the sheet has this identifier",
+      "ユニット{}: この識別子のメッセージがシートにありません"}},
+    {310,
+     {"unit {}: the target's placeholders ({}) are not the source's ({})",
+      "ユニット{}: 訳文のプレースホルダ ({}) が原文 ({}) と一致しません"}},
+    {311, {"unit {}: {} characters, the limit is {}", "ユニット{}: {}文字です．上限は{}文字です"}},
+    {312,
+     {"unit {}: translated from an older text; the sheet's text is now \"{}\"",
+      "ユニット{}: 以前のテキストからの翻訳です．シートのテキストは現在\"{}\"です"}},
+    {313,
+     {"{}: {} texts changed, {} kept, {} added",
+      "{}: {}件のテキストを変更，{}件を維持，{}件を追加しました"}},
+    {314,
+     {"unit {}: the sheet's encoding {} cannot hold the character U+{X4}",
+      "ユニット{}: シートのエンコーディング{}では文字U+{X4}を表せません"}},
+    {315,
+     {"{} is a spreadsheet, which is not written over: name a CSV sheet to write with "
+      "--import-output FILE",
+      "{}はスプレッドシートのため上書きしません．--import-output FILEで書き込むCSVの"
+      "シートを指定してください"}},
+    {316,
+     {"the character U+{X4} cannot be written in XLIFF (XML 1.0 cannot hold it)",
+      "文字U+{X4}はXLIFFに書き込めません (XML 1.0で表せない文字です)"}},
+    {317, {"Failed to output the exchange file {}.", "交換ファイル{}の出力に失敗しました．"}},
+    {318, {"Failed to output the sheet {}.", "シート{}の出力に失敗しました．"}},
+    {319,
+     {"This build reads and writes no exchange files (--export-xliff, --export-po, "
+      "--import): they need zlib and RapidXML, as spreadsheets do (packages zlib1g-dev and "
+      "librapidxml-dev).",
+      "このビルドは交換ファイル (--export-xliff，--export-po，--import) を扱えません．"
+      "スプレッドシートと同じくzlibとRapidXML (パッケージ zlib1g-devとlibrapidxml-dev) が"
+      "必要です．"}},
+    {320,
+     {"Unknown XLIFF version: {} (1.2 or 2.0)", "不明なXLIFFのバージョンです: {} (1.2または2.0)"}},
+    {321,
+     {"--import cannot be combined with --export-xliff or --export-po: a run either exports "
+      "or imports",
+      "--importは--export-xliffや--export-poと同時に指定できません．実行はエクスポートか"
+      "インポートのどちらかです"}},
+    {322, {"{} is a file to import.", "{}はインポートするファイルです．"}},
+    {323,
+     {"{}: {} units not taken (--import-partial)",
+      "{}: {}件のユニットを取り込みませんでした (--import-partial)"}},
+    {324, {"{} needs --import", "{}には--importが必要です"}},
+    {325,
+     {"Failed to read the file to import {}.",
+      "インポートするファイル{}の読み込みに失敗しました．"}},
+    {326,
+     {"the sheet changed after it was read: nothing was written",
+      "読み込んだ後にシートが変更されました．何も書き込んでいません"}},
+    {327, {"Output exchange file: {}", "交換ファイルを出力: {}"}},
+    {328, {"Output sheet: {}", "シートを出力: {}"}},
+    {329,
+     {"The language {} cannot be part of a file name, which its exchange file needs.",
+      "言語{}はファイル名に使えないため，交換ファイルを出力できません．"}},
 
     // A team's daily workflow: options, build steps, checks' small things (340 to 369).
     // An argument in an option's place that is no option: the option meant, or one joined to

@@ -4,6 +4,7 @@
 
 #include "console/messages.h"
 #include "console/version.h"
+#include "exchange/xliff/xliff_reader.h"
 #include "platform/platform.h"
 
 namespace korvane {
@@ -88,6 +89,52 @@ bool takeWorksheet(Options& options, const std::string& value) {
   return true;
 }
 
+bool takeCharactersExtra(Options& options, const std::string& value) {
+  options.charactersExtra += value;
+  return true;
+}
+
+bool takeCharactersLanguage(Options& options, const std::string& value) {
+  options.charactersLanguages.push_back(value);
+  return true;
+}
+
+bool takePseudoLanguage(Options& options, const std::string& value) {
+  options.pseudoLanguage = value;
+  return true;
+}
+
+bool takeXliffVersion(Options& options, const std::string& value) {
+  if (value == "1.2" || value == "2.0") {
+    options.xliffVersion2 = value == "2.0";
+    return true;
+  }
+  printError(getMessage(kMsgUnknownXliffVersion, {argString(value)}));
+  return false;
+}
+
+// The exchange options that only make sense together; false after the line that says why.
+bool checkExchangeOptions(const Options& options) {
+  const bool exports = !options.exportXliff.empty() || !options.exportPo.empty();
+  const bool imports = !options.importFiles.empty();
+  if ((exports || imports) && !readsXliff()) {
+    printError(getMessage(kMsgNoExchangeSupport));
+    return false;
+  }
+  if (exports && imports) {
+    printError(getMessage(kMsgExportWithImport));
+    return false;
+  }
+  const char* needsImport = !options.importOutput.empty() ? "--import-output"
+                            : options.importPartial       ? "--import-partial"
+                                                          : nullptr;
+  if (!imports && needsImport != nullptr) {
+    printError(getMessage(kMsgImportOptionWithoutImport, {argString(needsImport)}));
+    return false;
+  }
+  return true;
+}
+
 // The usage text of the first release, as it has always stood (message 13).
 std::string usageHead(bool japanese) { return getMessage(kMsgUsage, {}, japanese, 0); }
 
@@ -151,6 +198,54 @@ constexpr OptionEntry<Options> kToolOptions[] = {
                 "the dependency file of --depfile is not listed.",
                 "実行が書き込むファイルを1行に1つずつ表示し，何も書き込みません．\n"
                 "--depfileの依存関係ファイルは表示しません．"}),
+    pathOption({nullptr, "--characters"}, "FILE", &Options::charactersFile,
+               {"Writes every character the texts of the output use, once each, in code\n"
+                "point order: the character set of a bitmap font.",
+                "出力のテキストが使うすべての文字を，コードポイント順に1回ずつ書き込みます．\n"
+                "ビットマップフォントの文字セットになります．"}),
+    valueOption({nullptr, "--characters-extra"}, "TEXT", takeCharactersExtra,
+                {"Adds the characters of TEXT to the list of --characters\n"
+                 "(what the application prints through placeholders, digits for example).",
+                 "TEXTの文字を--charactersの一覧に加えます\n"
+                 "(アプリケーションがプレースホルダーで表示する文字，たとえば数字)．"}),
+    valueOption({nullptr, "--characters-language"}, "LANG", takeCharactersLanguage,
+                {"Makes the list of --characters of the texts of LANG alone.\n"
+                 "May be given several times.",
+                 "--charactersの一覧をLANGのテキストだけから作ります．\n"
+                 "複数回指定できます．"}),
+    valueOption({nullptr, "--pseudo-language"}, "NAME", takePseudoLanguage,
+                {"Adds the language NAME after the last, made from the first language's texts\n"
+                 "with accented letters and longer texts in brackets.",
+                 "最初の言語のテキストから，文字にアクセントを付けて括弧で長くした\n"
+                 "言語NAMEを最後の言語の後に加えます．"}),
+    pathOption({nullptr, "--export-xliff"}, "DIR", &Options::exportXliff,
+               {"Writes an XLIFF file for translators per language after the first into DIR,\n"
+                "PREFIX_LANG.xlf, and no other output.",
+                "最初の言語以外の言語ごとに翻訳者向けのXLIFFファイル PREFIX_LANG.xlf を\n"
+                "DIRに出力し，ほかには何も出力しません．"}),
+    valueOption({nullptr, "--xliff-version"}, "VERSION", takeXliffVersion,
+                {"Specifies the XLIFF version of --export-xliff: 1.2 (the default) or 2.0.",
+                 "--export-xliffのXLIFFのバージョンを指定します: 1.2 (既定) または 2.0．"}),
+    pathOption({nullptr, "--export-po"}, "DIR", &Options::exportPo,
+               {"Writes a PO file per language after the first into DIR, PREFIX_LANG.po,\n"
+                "and no other output.",
+                "最初の言語以外の言語ごとにPOファイル PREFIX_LANG.po をDIRに出力し，\n"
+                "ほかには何も出力しません．"}),
+    pathListOption({nullptr, "--import"}, "FILE", &Options::importFiles,
+                   {"Merges the translations of an XLIFF or PO file into the sheet and writes\n"
+                    "the sheet alone. May be given several times.",
+                    "XLIFFまたはPOファイルの訳文をシートに取り込み，シートのみを出力します．\n"
+                    "複数回指定できます．"}),
+    pathOption({nullptr, "--import-output"}, "FILE", &Options::importOutput,
+               {"Writes the sheet of --import to FILE, a CSV sheet in UTF-8,\n"
+                "instead of over the sheet.",
+                "--importのシートを，シートに上書きせずに\n"
+                "FILE (UTF-8のCSV) に出力します．"}),
+    flagOption({nullptr, "--import-partial"}, &Options::importPartial,
+               {"Takes the units of --import that can be taken and lists the others,\n"
+                "instead of failing.",
+                "--importで取り込めるユニットのみを取り込み，\n"
+                "ほかは失敗せずに一覧表示します．"}),
 };
 
 }  // namespace
@@ -163,6 +258,7 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
   Options& options = commandLine.options;
   if (!parseOptions(kToolSyntax, arguments, options, commandLine)) return false;
   if (commandLine.showVersion || commandLine.showHelp) return true;
+  if (!checkExchangeOptions(options)) return false;
   // A font metrics file turns the binary output's texts into indexed strings.
   if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
     options.output = OutputKind::Indexed;

@@ -12,9 +12,13 @@
 #include "console/messages.h"
 #include "console/version.h"
 #include "driver/command_line.h"
+#include "driver/exchange_stages.h"
 #include "driver/generators.h"
+#include "driver/team_stage.h"
+#include "exchange/exchange_run.h"
 #include "output_set/depfile.h"
 #include "output_set/output_set.h"
+#include "outputs/characters/character_list.h"
 #include "platform/platform.h"
 #include "platform/standard_output.h"
 #include "readers/read_stage.h"
@@ -47,8 +51,14 @@ constexpr bool kFreeAtExit = false;
 bool runStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& outputs) {
   generator.begin(options);
   if (!readSheetStage(options, outputs, sheet)) return false;
+  TeamColumns team;
+  if (!teamStage(options, sheet, team)) return false;
   if (!generator.take(sheet, options, outputs)) return false;
-  CheckStage checks(options, generator.checkSettings(options), sheet);
+  SheetCheckSettings settings = generator.checkSettings(options);
+  settings.generatedColumn = team.pseudoColumn;
+  CheckStage checks(options, settings, sheet, &team);
+  CharacterListOutput characters;
+  if (!characters.take(sheet, options)) return false;
   if (!checks.checkNames(generator.nameErrorCount(), [&] { generator.reportNameErrors(); })) {
     return false;
   }
@@ -58,6 +68,7 @@ bool runStages(const Options& options, Generator& generator, CsvTable& sheet, Ou
     return checks.summarize(parseFilesToReplace(generator, options.replaceFiles, options.output));
   }
   if (!generator.generate(options, outputs)) return false;
+  if (!characters.write(options, outputs)) return false;
   // The texts' warnings come after the outputs' lines, as the texts were checked beside them.
   if (!checks.finish()) return false;
   if (!options.depfile.empty() && !writeDependencyFile(outputs, options.depfile)) return false;
@@ -90,8 +101,15 @@ bool printOutputList(const std::vector<std::filesystem::path>& paths) {
 // and nothing is written, not even the dependency file, which is no output of the run.
 bool listStages(const Options& options, Generator& generator, CsvTable& sheet, OutputSet& inputs) {
   if (!readSheetStage(options, inputs, sheet)) return false;
+  TeamColumns team;
+  if (!teamStage(options, sheet, team)) return false;
   std::vector<std::filesystem::path> paths;
-  if (!generator.outputPaths(sheet, options, paths)) return false;
+  if (isExchangeRun(options)) {
+    exchangeOutputPaths(options, sheet, team, paths);
+  } else {
+    if (!generator.outputPaths(sheet, options, paths)) return false;
+    CharacterListOutput::outputPaths(options, paths);
+  }
   // A check writes no file, yet reads its inputs as a run does.
   if (options.checkOnly) paths.clear();
   return printOutputList(paths);
@@ -100,6 +118,8 @@ bool listStages(const Options& options, Generator& generator, CsvTable& sheet, O
 }  // namespace
 
 bool generateAll(const Options& options) {
+  // A run with translators' files writes those alone (or the sheet alone).
+  if (isExchangeRun(options) && !options.listOutputs) return runExchangeStages(options);
   OutputSet outputs;
   // What a run holds, millions of entries for a large sheet, is left to the end of the
   // process, which takes it back at once: freeing it piece by piece would cost a good part

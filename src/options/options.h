@@ -49,6 +49,22 @@ struct Options {
   std::string worksheet;
   // Prints the paths of the files the run would write, one per line, and writes nothing.
   bool listOutputs = false;
+  // The character list of the texts (empty: none), the characters added to it, and the
+  // languages it is made of (empty: every language).
+  std::filesystem::path charactersFile;
+  std::string charactersExtra;
+  std::vector<std::string> charactersLanguages;
+  // The generated language added after the last column (empty: none).
+  std::string pseudoLanguage;
+  // Exchange files for translators (exchange/). A run that exports writes the XLIFF files
+  // into `exportXliff` and the PO files into `exportPo` and nothing else; a run that
+  // imports merges the `importFiles` into the sheet, written over it or to `importOutput`.
+  std::filesystem::path exportXliff;
+  bool xliffVersion2 = false;  // --xliff-version 2.0
+  std::filesystem::path exportPo;
+  std::vector<std::filesystem::path> importFiles;
+  std::filesystem::path importOutput;
+  bool importPartial = false;  // takes the good units of the files, lists the rest
 };
 
 }  // namespace korvane

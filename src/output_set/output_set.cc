@@ -50,6 +50,8 @@ int messageOfRole(InputRole role) {
       return kMsgIsTheMetricsFile;
     case InputRole::FileToReplace:
       return kMsgIsAFileToReplace;
+    case InputRole::FileToImport:
+      return kMsgIsAFileToImport;
   }
   return kMsgIsTheSheet;
 }
@@ -187,6 +189,7 @@ bool OutputSet::targetsApart() const {
     }
     if (output.target.kind != FileKind::Missing) {
       for (const Input& input : inputs_) {
+        if (output.overSheet && input.role == InputRole::Sheet) continue;
         if (input.found && input.stamp.id == output.target.stamp.id) {
           reportFailure(output);
           printError(getMessage(messageOfRole(input.role), {argString(pathToUtf8(input.path))}));
@@ -264,6 +267,11 @@ bool OutputSet::putInPlace() {
   for (Output* output : swapped) releaseTemporaryName(output->temporary);
   holdSignals(false);
   return placed;
+}
+
+void OutputSet::writeOverSheet(size_t slot) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  outputs_[slot].overSheet = true;
 }
 
 void OutputSet::setListRank(size_t slot, uint64_t rank) {

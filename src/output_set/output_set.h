@@ -17,7 +17,7 @@
 namespace korvane {
 
 // What an input is to the run, for the message that names it.
-enum class InputRole { Sheet, Metrics, FileToReplace };
+enum class InputRole { Sheet, Metrics, FileToReplace, FileToImport };
 
 class OutputSet {
  public:
@@ -44,6 +44,11 @@ class OutputSet {
   // Lists output `slot` at `rank` in outputPaths (every output is at 0 until given one), so
   // that outputs opened side by side are listed in an order of the caller's.
   void setListRank(size_t slot, uint64_t rank);
+
+  // Lets output `slot` be written over the sheet: the one output that may be an input, for
+  // a run that merges translations into its sheet. The check that the sheet did not change
+  // since it was read still comes first.
+  void writeOverSheet(size_t slot);
 
   // Checks that the sheet is unchanged and that no output is an input or another output,
   // then renames every changed output over its target; false after printing the failing
@@ -75,6 +80,7 @@ class OutputSet {
     bool unchanged = false;   // its bytes equal the target's: the target stays
     bool superseded = false;  // a later output of the same kind took its name
     bool placed = false;      // renamed over its target
+    bool overSheet = false;   // see writeOverSheet
     uint64_t listRank = 0;    // see setListRank
   };
   // Prints the output's own failure message.

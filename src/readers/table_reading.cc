@@ -30,8 +30,19 @@ bool CsvTable::load(const std::filesystem::path& path, bool shiftJis) {
 
 bool CsvTable::parse(CharacterReader reader) { return parseCsvText(reader, *this); }
 
-bool CsvTable::locateCells(const std::vector<CellIndex>& cells,
+bool CsvTable::locateCells(const std::vector<CellIndex>& given,
                            std::vector<SheetPlace>& places) const {
+  // A rearranged table's cells are placed at the sheet's own; the generated column's, which
+  // no record holds, at their row's first cell.
+  std::vector<CellIndex> mapped;
+  if (!sheetColumns_.empty()) {
+    mapped.reserve(given.size());
+    for (const CellIndex& cell : given) {
+      const bool generated = generatedColumn_ > 0 && cell.column == generatedColumn_;
+      mapped.push_back(generated ? CellIndex{cell.row, 0} : sheetCell(cell));
+    }
+  }
+  const std::vector<CellIndex>& cells = sheetColumns_.empty() ? given : mapped;
   if (worksheet.empty()) return korvane::locateCells(sheetText(), syntaxOf(*this), cells, places);
   // A spreadsheet's cell is its own place: its worksheet, row and column.
   places.clear();

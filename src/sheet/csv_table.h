@@ -106,6 +106,12 @@ class CsvTable {
   // The view stays valid while the table lives and is not parsed again.
   std::string_view cell(int32_t row, int32_t column) const {
     if (row < 0 || row >= rowCount || column < 0 || column >= columnCount) return {};
+    return fieldAt(row, column);
+  }
+
+ private:
+  // Field `column` of record `row`, both in range; the kept columns' lie beyond columnCount.
+  std::string_view fieldAt(int32_t row, int32_t column) const {
     // Every record addresses its own fields: a short record reads its missing cells as
     // empty and a long one's extra fields are never read, so no later row is shifted.
     const Record& record = records_[static_cast<size_t>(row)];
@@ -113,6 +119,7 @@ class CsvTable {
     return spanText(cellBase_[record.first + static_cast<uint32_t>(column)]);
   }
 
+ public:
   // Where the cells of one record lie, for a reader that takes many of its cells in turn out
   // of the sheet's order: cellIn(rowPlace(row), column) is cell(row, column), without the
   // record's own lookup each time.
@@ -148,7 +155,26 @@ class CsvTable {
   // beyond it reads as empty without being in the file.
   int32_t fieldCount(int32_t row) const {
     if (row < 0 || row >= rowCount) return 0;
+    if (!fieldCounts_.empty()) return fieldCounts_[static_cast<size_t>(row)];
     return static_cast<int32_t>(records_[static_cast<size_t>(row)].count);
+  }
+
+  // A table rearranged for the team's columns (sheet/team_columns.h) holds the languages
+  // alone, then a generated language; these say where its cells stand in the sheet.
+  //
+  // The sheet's column of table column `column`: itself in a table as read; for the
+  // generated column, the one after the sheet's last (it is in no record of the file).
+  int32_t sheetColumn(int32_t column) const {
+    if (sheetColumns_.empty() || column < 0) return column;
+    const auto at = static_cast<size_t>(column);
+    return at < sheetColumns_.size() ? sheetColumns_[at] : column;
+  }
+  CellIndex sheetCell(CellIndex cell) const { return {cell.row, sheetColumn(cell.column)}; }
+  // The cell of kept column `kept` (a "#" column the rearrangement set aside) at `row`;
+  // empty outside the table.
+  std::string_view keptCell(int32_t row, int32_t kept) const {
+    if (row < 0 || row >= rowCount || kept < 0 || kept >= keptCount_) return {};
+    return fieldAt(row, columnCount + kept);
   }
 
   // Asks for the cells of `row` ahead of reading them out of order (a hint only).
@@ -180,6 +206,16 @@ class CsvTable {
     uint32_t first;
     uint32_t count;
   };
+  // A generated column: one cell per row, the header first, each a span of `text`.
+  struct GeneratedColumn {
+    std::string text;
+    std::vector<CellSpan> cells;
+  };
+  // Makes the table's columns the sheet's `columns` (0, the identifiers, first), then
+  // `generated` when given, and keeps the sheet's `kept` columns beyond columnCount for
+  // keptCell(). False, the table unchanged, when the texts would exceed its 32-bit offsets.
+  bool rearrange(const std::vector<int32_t>& columns, const std::vector<int32_t>& kept,
+                 const GeneratedColumn* generated);
   // Empties the table and lets go of the sheet's bytes; the load status stays.
   void clear();
   // The sheet's bytes, which the table keeps while cells point into them, and for the
@@ -222,6 +258,16 @@ class CsvTable {
   std::vector<CellSpan> cells_;
   std::unique_ptr<Record[]> records_;   // the records, the first one included
   const CellSpan* cellBase_ = nullptr;  // cellArray_ or cells_, whichever the parse filled
+  // The bytes of the gathered text the cells use; walks every cell.
+  uint64_t gatheredSize() const;
+  // Adds `text` after the gathered text of `size` bytes; gives the offset it starts at.
+  uint64_t appendGathered(const std::string& text, uint64_t size);
+  // A rearranged table's: the sheet's column of each column (kept ones after columnCount),
+  // each record's field count in the file by the table's columns, and the kept columns.
+  std::vector<int32_t> sheetColumns_;
+  std::vector<int32_t> fieldCounts_;
+  int32_t keptCount_ = 0;
+  int32_t generatedColumn_ = 0;  // the generated column, 0 when there is none
 };
 
 }  // namespace korvane

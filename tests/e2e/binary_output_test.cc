@@ -133,7 +133,7 @@ TEST(BinaryOutput, EmptyTablesStillMakeWholeFiles) {
 TEST(BinaryOutput, CommentRowsEmptyIdentifiersAndNamelessColumns) {
   Sandbox box;
   // Column 2 has no name and is left out; "#" rows and rows without identifier give
-  // nothing; a language named "#x" is a language like any other; the short last record
+  // nothing; a column headed "#x" is the team's own, no language; the short last record
   // reads its missing texts as empty.
   box.write("messages.csv",
             "id,en,,#x\r\n"
@@ -144,14 +144,11 @@ TEST(BinaryOutput, CommentRowsEmptyIdentifiersAndNamelessColumns) {
             "HELLO,H\r\n");
   const auto run = box.run({"messages.csv"});
   EXPECT_EQ(run.status, 0);
-  // "#x" is a language, but no name the application's code can use.
-  EXPECT_EQ(run.err, nl("Warning: messages.csv:1:8: the language name #x is not a valid C and C++ "
-                        "identifier: ./msg_lang_hash.inc would not compile (cell D1)\n"));
-  const uint32_t hashX = 0xE2F1C80D;  // "#x" with the default seed
-  EXPECT_EQ(box.read("msg.bin"), defaultImage({0xCD8AF8FD, hashX}, {0x5B4B101E, 0xBB24BA78},
-                                              {0, 0, 2, 4}, std::string("H\0T\0X\0", 6)));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(box.read("msg.bin"), defaultImage({0xCD8AF8FD}, {0x5B4B101E, 0xBB24BA78}, {0, 2},
+                                              std::string("H\0T\0", 4)));
   EXPECT_EQ(box.read("msg_id_hash.inc"), nl("HELLO = 0x5B4B101E,\nTITLE = 0xBB24BA78,\n"));
-  EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0xCD8AF8FD,\n#x = 0xE2F1C80D,\n"));
+  EXPECT_EQ(box.read("msg_lang_hash.inc"), nl("en = 0xCD8AF8FD,\n"));
 }
 
 TEST(BinaryOutput, HashSeedChangesTagsHashesAndOrder) {

@@ -52,7 +52,7 @@ bool isStorableGlyphPosition(uint64_t position) {
   return position < 0xE000 || position > 0xE5FF;  // placeholder format items
 }
 
-bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font) {
+bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font, bool report) {
   FontMetricsHeader& metricsHeader = font.header;
   File file;
   if (!openFile(file, path, "rb")) return false;
@@ -72,11 +72,11 @@ bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font) {
 
   const std::string shownPath = pathToUtf8(path);
   if (metricsHeader.magic != kFontMetricsMagic) {
-    printError(getMessage(kMsgNotFontMetrics, {argString(shownPath)}));
+    if (report) printError(getMessage(kMsgNotFontMetrics, {argString(shownPath)}));
     return false;
   }
   if (metricsHeader.revision != 0) {
-    printError(getMessage(kMsgUnsupportedRevision, {argString(shownPath)}));
+    if (report) printError(getMessage(kMsgUnsupportedRevision, {argString(shownPath)}));
     return false;
   }
 

@@ -55,8 +55,9 @@ struct FontMetrics {
 
 // Reads the font metrics file at `path` into `font`; false when it is not one (after
 // printing why, for a file of another kind) or cannot be read (the reason left as the last
-// file error).
-bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font);
+// file error). With `report` false nothing is printed (a look ahead at the font, whose
+// faults the run reports where it reads it).
+bool readFontMetrics(const std::filesystem::path& path, FontMetrics& font, bool report = true);
 
 // True when a found position can be stored as a glyph code: below 0x10000 and clear of the
 // reserved codes 0xE000 to 0xE5FF and 0xFFF0 and above.

@@ -336,7 +336,7 @@ void reportUnstorable(const std::vector<Unstorable>& found, const NameTables& ta
     if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
     printError(cellLine(
-        sheetName, places[k], u.cell, sheet->cell(0, u.cell.column),
+        sheetName, places[k], sheet->sheetCell(u.cell), sheet->cell(0, u.cell.column),
         messageText(kMsgCharacterInText, {argString(tables.identifiers[u.identifier].name)})));
   }
   if (!located || missing.empty()) return;
