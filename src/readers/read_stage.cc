@@ -56,6 +56,7 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
     return false;
   }
   if (!optionsFitFormat(options, sheet.loadStatus().format)) return false;
+  warnAboutNul(sheet, options.inputFile);
   warnAboutHeader(sheet, options.inputFile);
   warnAboutCells(sheet, options.inputFile);
   return true;

@@ -121,6 +121,13 @@ void reportOtherSeparator(const LoadStatus& status, const std::string& file) {
 
 }  // namespace
 
+void warnAboutNul(const CsvTable& table, const std::filesystem::path& path) {
+  const LoadStatus& status = table.loadStatus();
+  if (status.nulOffset == kNoNul) return;
+  printWarning(locatedLine(pathToUtf8(path), status.place,
+                           messageText(kMsgNulPadding, {argUInt(status.bytesAfterNul)})));
+}
+
 void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
   for (int32_t column = 1; column < table.columnCount; ++column) {
     if (!table.cell(0, column).empty()) return;
@@ -191,6 +198,10 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
       break;
     case LoadFailure::OtherSeparator:
       reportOtherSeparator(status, file);
+      break;
+    case LoadFailure::Nul:
+      printError(locatedLine(file, status.place,
+                             messageText(kMsgNulInSheet, {argUInt(status.bytesAfterNul)})));
       break;
     case LoadFailure::Spreadsheet:
       // The reader's reason names the file itself, unless it lies in a cell.

@@ -7,6 +7,7 @@ namespace korvane {
 void CsvTable::clear() {
   source_.reset();
   textStart_ = 0;
+  nulOffset_ = kNoNul;
   encoding_ = TextEncoding::Utf8;
   lfRecords_ = false;
   separator_ = ',';
@@ -25,6 +26,7 @@ void CsvTable::clear() {
 
 void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords, char separator) {
   textStart_ = start;
+  nulOffset_ = kNoNul;
   encoding_ = encoding;
   lfRecords_ = lfRecords;
   separator_ = separator;
@@ -51,6 +53,14 @@ void CsvTable::setDecodedCells(std::string text, std::vector<CellSpan> cells,
   cellBase_ = cells_.data();
   rowCount = rows;
   columnCount = columns;
+}
+
+void CsvTable::shortenCell(int32_t row, int32_t column, uint32_t size) {
+  const Record& record = records_[static_cast<size_t>(row)];
+  // The spans are the table's own, whichever array the parse filled.
+  CellSpan* spans = cellBase_ == cellArray_.get() ? cellArray_.get() : cells_.data();
+  CellSpan& span = spans[record.first + static_cast<uint32_t>(column)];
+  if (size < span.size) span.size = size;
 }
 
 CharacterReader CsvTable::sheetText() const {

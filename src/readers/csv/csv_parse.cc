@@ -16,9 +16,17 @@ struct Character {
   uint32_t value;
 };
 
+// Notes where a NUL character ended the text: the grammar reads it as the end, as it
+// does the end of the data.
 struct DecodedInput {
   CharacterReader reader;
-  Character read() { return {readCodePoint(reader)}; }
+  uint64_t nulOffset = kNoNul;
+  Character read() {
+    const uint64_t at = reader.position;
+    const uint32_t value = readCodePoint(reader);
+    if (value == 0 && at < reader.size && nulOffset == kNoNul) nulOffset = at;
+    return {value};
+  }
 };
 
 using CellSpan = CsvTable::CellSpan;
@@ -69,6 +77,7 @@ bool parseDecoded(CsvTable& table, CharacterReader reader, const CsvSyntax& synt
   DecodedCells cells;
   const bool parsed = walkCsv(input, syntax, cells);
   cells.finish(table);
+  table.setNulOffset(input.nulOffset);
   return parsed;
 }
 

@@ -1,5 +1,6 @@
 #include "readers/csv/csv_reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -160,6 +161,41 @@ bool showsOtherSeparator(const CsvTable& table, bool parsed, LoadStatus& status)
   return true;
 }
 
+// The grammar ends the text at its first NUL character, so that every row after one would
+// be lost without a word: a binary file given as the sheet, or a save cut short and padded.
+// NULs alone to the end are padding, which is warned about; anything else after the first
+// fails the read, unless the text broke the grammar before it (that fault is the first).
+// False, with the failure in `status`, when the NUL fails the read.
+bool acceptsNul(const CsvTable& table, bool parsed, LoadStatus& status) {
+  const CharacterReader text = table.sheetText();
+  const uint64_t at = table.nulOffset();
+  const uint64_t width =
+      text.encoding == TextEncoding::Utf8                                                ? 1
+      : text.encoding == TextEncoding::Utf16BE || text.encoding == TextEncoding::Utf16LE ? 2
+                                                                                         : 4;
+  const uint64_t after = at + width < text.size ? text.size - (at + width) : 0;
+  const uint8_t* rest = text.data + text.size - after;
+  const bool padding = std::all_of(rest, rest + after, [](uint8_t b) { return b == 0; });
+  status.nulOffset = at;
+  status.bytesAfterNul = after;
+  status.place = table.placeOfOffset(at);
+  if (padding) {
+    status.bytesAfterNul = text.size - at;  // the padding, the first NUL's bytes included
+    return true;
+  }
+  if (!parsed) {
+    // A quote the NUL left open, or a CR right before it, is the NUL's fault.
+    SheetFaultReport report;
+    if (table.findFault(report) && report.fault != SheetFault::UnclosedQuote &&
+        report.offset + width < at) {
+      status.nulOffset = kNoNul;
+      return true;
+    }
+  }
+  status.failure = LoadFailure::Nul;
+  return false;
+}
+
 // Parses the sheet's bytes the table holds, in the encoding their mark names.
 bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status) {
   CharacterReader reader;
@@ -186,6 +222,7 @@ bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadSta
     start = 0;
   }
   const bool parsed = parseTableBytes(table, encoding, start, settings.separator);
+  if (table.nulOffset() != kNoNul && !acceptsNul(table, parsed, status)) return false;
   const bool commas = settings.separator == ',' && !settings.separatorGiven;
   if (commas && showsOtherSeparator(table, parsed, status)) return false;
   if (parsed) return true;
