@@ -49,6 +49,7 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
   if (!loaded) {
     if (outOfMemory) {
       printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+      printError(getMessage(kMsgOutOfMemory));
     } else {
       reportSheetFailure(sheet, options.inputFile);
     }

@@ -199,6 +199,9 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
     case LoadFailure::OtherSeparator:
       reportOtherSeparator(status, file);
       break;
+    case LoadFailure::OutOfMemory:
+      printError(getMessage(kMsgOutOfMemory));
+      break;
     case LoadFailure::Nul:
       printError(locatedLine(file, status.place,
                              messageText(kMsgNulInSheet, {argUInt(status.bytesAfterNul)})));

@@ -33,6 +33,7 @@ enum class LoadFailure : int {
   // A CSV sheet whose text holds a NUL character (at `place`) followed by bytes other than
   // NULs (`bytesAfterNul` of them): the text would end there and every row after it be lost.
   Nul,
+  OutOfMemory,  // the sheet, or its cells, did not fit in memory
 };
 
 // The offset of no NUL character: the text ended with its bytes.

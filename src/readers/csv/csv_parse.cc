@@ -94,8 +94,9 @@ bool parseCsvText(CharacterReader reader, CsvTable& table, char separator, Utf8P
 
 bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, char separator,
                      Utf8Parse utf8) {
-  // A sheet whose cells do not fit in memory cannot be read; it fails like one that is
-  // not CSV, rather than ending the run.
+  // A sheet whose cells do not fit in memory cannot be read: the table is emptied and the
+  // caller told why (the read stage says so), rather than taking it for a sheet that is no
+  // CSV.
   try {
     CharacterReader reader;
     reader.data = table.bytes().data();
@@ -112,7 +113,7 @@ bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, 
     return parseDecoded(table, reader, syntax);
   } catch (const std::bad_alloc&) {
     table.clear();
-    return false;
+    throw;
   }
 }
 

@@ -65,10 +65,13 @@ bool shiftJisToUtf8(const uint8_t* data, uint64_t size, std::string& utf8,
 // program cuts short takes the pages from under the parser (a bus error), and one rewritten
 // in place would change bytes after they were checked. A large sheet is read in pieces side
 // by side, since copying from the system's cache and touching fresh memory is work that
-// shares out well. False when the `size` bytes cannot be had whole or the file holds more.
-bool readWhole(File& file, uint64_t size, FileBytes& into) {
+// shares out well. False when the `size` bytes cannot be had whole or the file holds more,
+// `failure` telling which.
+bool readWhole(File& file, uint64_t size, FileBytes& into, LoadFailure& failure) {
+  failure = LoadFailure::OutOfMemory;
   uint8_t* bytes = into.allocate(size);
   if (bytes == nullptr) return false;
+  failure = LoadFailure::Read;
   const size_t threads = taskThreadCount();
   const size_t pieces = size < kReadPiece             ? 1
                         : size / kReadPiece < threads ? static_cast<size_t>(size / kReadPiece)
@@ -108,8 +111,7 @@ bool readFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& st
   }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   table.clear();
-  if (!readWhole(file, size, table.bytes())) {
-    status.failure = LoadFailure::Read;
+  if (!readWhole(file, size, table.bytes(), status.failure)) {
     status.errorCode = EIO;
     return false;
   }
@@ -216,7 +218,7 @@ bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadSta
       return false;
     }
     if (!table.bytes().copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) {
-      status.failure = LoadFailure::Read;
+      status.failure = LoadFailure::OutOfMemory;
       return false;
     }
     start = 0;
@@ -295,10 +297,7 @@ bool readCsvBytes(const uint8_t* data, uint64_t size, const SheetReadSettings& s
   } else {
     table.clear();
     read = table.bytes().copy(data, size);
-    if (!read) {
-      status.failure = LoadFailure::Read;
-      status.errorCode = ENOMEM;
-    }
+    if (!read) status.failure = LoadFailure::OutOfMemory;
     read = read && parseSheetBytes(table, settings, status);
   }
   table.setLoadStatus(status);
