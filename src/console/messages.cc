@@ -403,6 +403,13 @@ constexpr NumberedText kLaterMessages[] = {
     {403,
      {"the cell's text ends with NUL characters, which are dropped",
       "セルのテキストの末尾にNUL文字があります．取り除かれます"}},
+    // An .ods sheet whose repeated cells (number-columns-repeated, number-rows-repeated)
+    // would fill more cells than a sheet may repeat.
+    {404,
+     {"the repeats of cells with text from here on make more than {} copies, more than a "
+      "sheet may hold; remove the repeated texts",
+      "ここから先のテキストのあるセルの繰り返しは{}個を超え，シートに収まりません．"
+      "繰り返されたテキストを削除してください"}},
 
     // Speed (430 to 439).
 

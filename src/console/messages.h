@@ -180,6 +180,7 @@ enum MessageId : int {
   kMsgNulPadding = 401,
   kMsgNulInCell = 402,
   kMsgNulEndsCell = 403,
+  kMsgOdsRepeatsTooMany = 404,
 
   // Speed (430 to 439).
 };
