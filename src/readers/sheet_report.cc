@@ -10,6 +10,7 @@
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 #include "readers/csv/sheet_locator.h"
 
 namespace korvane {
@@ -172,6 +173,9 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
   const LoadStatus& status = table.loadStatus();
   switch (status.failure) {
     case LoadFailure::Open:
+      // A socket does not open ("no such device or address"); the line that names it as a
+      // socket follows (reportInputKind).
+      if (status.errorCode == ENXIO && fileKind(path) == FileKind::Socket) break;
       printFileError(path, status.errorCode);
       // An argument that looks like an option but is none was taken as the sheet.
       if (file.size() > 1 && file[0] == '-')

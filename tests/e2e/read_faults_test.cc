@@ -2,11 +2,18 @@
 // which say so whatever step ran out; and the inspector's failures on its way out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace korvane::e2e {
 namespace {
@@ -67,6 +74,67 @@ TEST(NulInSheet, FailsUnlessOnlyNulsFollow) {
     EXPECT_EQ(run.out, nl(c.out));
     EXPECT_EQ(run.err, nl(c.err));
   }
+}
+
+// C1 controls (U+0080 to U+009F, NEL among them) in a name change the generated code as
+// the C0 ones do: an error at their place. U+00A0, a space, is no control.
+TEST(ControlsInNames, C1ControlsAreErrors) {
+  const struct {
+    const char* name;
+    std::string sheet;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"NEL in an identifier",
+       "id,en\r\nA\xC2\x85"
+       "B,a\r\n",
+       1,
+       "Error: s.csv:2:1: the identifier holds the control character U+0085, which would "
+       "change the generated code (cell A2)\n"},
+      {"U+0080 in an identifier", "id,en\r\nA\xC2\x80,a\r\n", 1,
+       "Error: s.csv:2:1: the identifier holds the control character U+0080, which would "
+       "change the generated code (cell A2)\n"},
+      {"U+009F in a language name", "id,e\xC2\x9Fn\r\nA,a\r\n", 1,
+       "Error: s.csv:1:4: the language name holds the control character U+009F, which would "
+       "change the generated code (cell B1)\n"},
+      {"U+00A0 is no control",
+       "id,en\r\nA\xC2\xA0"
+       "B,a\r\n",
+       0,
+       "Warning: s.csv:2:1: the identifier A\xC2\xA0"
+       "B is not a valid C and C++ identifier "
+       "(cell A2)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox box;
+    box.write("s.csv", c.sheet);
+    const auto run = box.run({"-s", "s.csv"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, nl(c.err));
+    if (c.status != 0) {
+      EXPECT_EQ(box.files(), (std::vector<std::string>{"s.csv"}));
+    }
+  }
+}
+
+// A socket given as the sheet is named as one, as a pipe or a device is.
+TEST(SheetKinds, ASocketIsNamedAsOne) {
+  if (onWindows()) GTEST_SKIP() << "no sockets in the file system under Wine";
+  Sandbox box;
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (box.dir() / "sock").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const auto run = box.run({"sock"});
+  ::close(socket);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sock\n"
+                        "Error: sock: a socket, not a regular file\n"));
 }
 
 // A sheet of some megabytes under address-space limits from too small to start the run to
