@@ -410,6 +410,10 @@ constexpr NumberedText kLaterMessages[] = {
       "sheet may hold; remove the repeated texts",
       "ここから先のテキストのあるセルの繰り返しは{}個を超え，シートに収まりません．"
       "繰り返されたテキストを削除してください"}},
+    // The characters a font cannot store past the first few of a language, summed up.
+    {405,
+     {"{}: {} more characters the font cannot store in the texts of {}: {}",
+      "{}: {2}のテキストにはフォントで格納できない文字がほかに{1}個あります: {3}"}},
 
     // Speed (430 to 439).
 

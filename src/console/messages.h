@@ -181,6 +181,7 @@ enum MessageId : int {
   kMsgNulInCell = 402,
   kMsgNulEndsCell = 403,
   kMsgOdsRepeatsTooMany = 404,
+  kMsgUnstorableRest = 405,
 
   // Speed (430 to 439).
 };

@@ -2,6 +2,7 @@
 // which say so whatever step ran out; and the inspector's failures on its way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -135,6 +136,40 @@ TEST(SheetKinds, ASocketIsNamedAsOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: sock\n"
                         "Error: sock: a socket, not a regular file\n"));
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+  return count;
+}
+
+// A font that lacks one common letter: the first three of each language are shown at their
+// places, then one line for each language with the count of the rest and its characters,
+// then the list for whoever makes the font.
+TEST(UnregisteredCharacters, TheReportIsCappedPerLanguage) {
+  Sandbox box;
+  std::string sheet = "id,en,fr\r\n";
+  for (int i = 0; i < 1000; ++i) sheet += "ID" + std::to_string(i) + ",ab,abc\r\n";
+  box.write("s.csv", sheet);
+  box.write("font.bin", fontFile({'a'}));
+  const auto run = box.run({"-m", "font.bin", "s.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(occurrences(run.err, "Error: Unregistered character detected.: "), 6u) << run.err;
+  EXPECT_EQ(occurrences(run.err, ": in the text of ID"), 6u) << run.err;
+  EXPECT_NE(run.err.find(nl("Error: s.csv: 997 more characters the font cannot store in the "
+                            "texts of en: b (U+0062)\n")),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(nl("Error: s.csv: 1997 more characters the font cannot store in the "
+                            "texts of fr: b (U+0062), c (U+0063)\n")),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find(nl("Error: characters missing from the font: b (U+0062) x2000, c "
+                            "(U+0063) x1000\nError: Failed to build message pool.\n")),
+            std::string::npos)
+      << run.err;
+  EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 20) << run.err;
 }
 
 // A sheet of some megabytes under address-space limits from too small to start the run to
