@@ -414,6 +414,14 @@ constexpr NumberedText kLaterMessages[] = {
     {405,
      {"{}: {} more characters the font cannot store in the texts of {}: {}",
       "{}: {2}のテキストにはフォントで格納できない文字がほかに{1}個あります: {3}"}},
+    // Why no seed is searched for a sheet of many identifiers.
+    {406,
+     {"no --hash-seed is searched: {} identifiers give some {} pairs of equal 32-bit hashes "
+      "under any seed, so hardly a seed parts them all; rename the identifiers that collide, or "
+      "split the sheet",
+      "--hash-seed は探索しません: {}個の識別子では，どのシード値でも32ビットのハッシュ値が等しい"
+      "組がおよそ{}組でき，すべてを分けるシード値はまずありません．衝突する識別子の名前を変えるか，"
+      "シートを分割してください"}},
 
     // Speed (430 to 439).
 

@@ -182,6 +182,7 @@ enum MessageId : int {
   kMsgNulEndsCell = 403,
   kMsgOdsRepeatsTooMany = 404,
   kMsgUnstorableRest = 405,
+  kMsgSeedSearchSkipped = 406,
 
   // Speed (430 to 439).
 };

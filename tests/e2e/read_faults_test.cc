@@ -172,6 +172,31 @@ TEST(UnregisteredCharacters, TheReportIsCappedPerLanguage) {
   EXPECT_LT(std::count(run.err.begin(), run.err.end(), '\n'), 20) << run.err;
 }
 
+// Past the names where no seed is likely to part every pair, no seed is searched: the run
+// fails at once, saying why, where it used to try a thousand seeds over the whole table.
+TEST(SeedSearch, ManyIdentifiersThatCollideSkipTheSearch) {
+  Sandbox box;
+  std::string sheet = "id,en\r\n";
+  uint64_t state = 12345;
+  for (int i = 0; i < 250000; ++i) {
+    std::string name = "R";
+    for (int k = 0; k < 11; ++k) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name += static_cast<char>('A' + (state >> 59) % 26);
+    }
+    sheet += name + ",t\r\n";
+  }
+  box.write("s.csv", sheet);
+  const auto run = box.run({"--check", "s.csv"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Error: Hash value collision detected: "), std::string::npos);
+  EXPECT_NE(run.err.find("Error: no --hash-seed is searched: 250000 identifiers give some 7 pairs "
+                         "of equal 32-bit hashes under any seed"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("resolves"), std::string::npos) << run.err;
+}
+
 // A sheet of some megabytes under address-space limits from too small to start the run to
 // enough for it: wherever memory runs out, the run fails with the out-of-memory line, never
 // with an input/output or buffer message.
