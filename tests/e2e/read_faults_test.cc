@@ -59,6 +59,9 @@ TEST(NulInSheet, FailsUnlessOnlyNulsFollow) {
       {"after a fault of the grammar, the fault", bytesOf("id,en\r\nA,\"a\"b\r\nB,\0x\r\n"), 1, "",
        kRead + "Error: s.csv:2:6: text after the closing quote; a quote inside quotes is "
                "written as two quotes (cell B2, en)\n"},
+      {"NULs alone", std::string(4096, '\0'), 1, "",
+       kRead + "Error: s.csv:1:1: a NUL character ends the text here, and the 4095 bytes after "
+               "it would be ignored; the file is no text sheet, or it is damaged\n"},
       {"padding at the end", bytesOf("id,en\r\nA,a\r\n\0\0\0\0"), 0, kSucceeded,
        "Warning: s.csv:3:1: the text ends with NUL characters from here on (4 bytes), which "
        "are ignored\n"},

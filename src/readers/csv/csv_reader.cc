@@ -165,8 +165,9 @@ bool showsOtherSeparator(const CsvTable& table, bool parsed, LoadStatus& status)
 
 // The grammar ends the text at its first NUL character, so that every row after one would
 // be lost without a word: a binary file given as the sheet, or a save cut short and padded.
-// NULs alone to the end are padding, which is warned about; anything else after the first
-// fails the read, unless the text broke the grammar before it (that fault is the first).
+// NULs alone to the end of some text are padding, which is warned about; anything else
+// after the first, or NULs without text before them, fail the read, unless the text broke
+// the grammar before the NUL (that fault is the first).
 // False, with the failure in `status`, when the NUL fails the read.
 bool acceptsNul(const CsvTable& table, bool parsed, LoadStatus& status) {
   const CharacterReader text = table.sheetText();
@@ -181,7 +182,8 @@ bool acceptsNul(const CsvTable& table, bool parsed, LoadStatus& status) {
   status.nulOffset = at;
   status.bytesAfterNul = after;
   status.place = table.placeOfOffset(at);
-  if (padding) {
+  // A file of NULs alone (a sparse file, say) is no sheet at all, not a padded one.
+  if (padding && at > text.position) {
     status.bytesAfterNul = text.size - at;  // the padding, the first NUL's bytes included
     return true;
   }

@@ -245,11 +245,12 @@ void expectPathsAgree(const std::string& text, char separator, Outcome& referenc
         testing::PrintToString(separator) + ": " +
         (text.size() < 1000 ? testing::PrintToString(text)
                             : "a sheet of " + std::to_string(text.size()) + " bytes");
-    // The loader (a marked or Shift_JIS sheet) refuses a NUL followed by anything but NULs
-    // where the grammar reads it as the end, unless the grammar failed before it.
+    // The loader (a marked or Shift_JIS sheet) refuses a NUL followed by anything but NULs,
+    // or one with no text before it, where the grammar reads it as the end, unless the
+    // grammar failed before it.
     const size_t nul = text.find('\0');
-    const bool nulThenMore =
-        nul != std::string::npos && text.find_first_not_of('\0', nul) != std::string::npos;
+    const bool nulThenMore = nul == 0 || (nul != std::string::npos &&
+                                          text.find_first_not_of('\0', nul) != std::string::npos);
     const bool loader = path != Path::MasksOneScan && path != Path::MasksSegmented;
     if (o.nulRefused) {
       ASSERT_TRUE(nulThenMore) << where;
