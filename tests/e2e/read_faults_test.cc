@@ -218,12 +218,14 @@ TEST(OutOfMemory, EveryLimitSaysMemory) {
   box.write("font.bin", fontFile({'a', 'b'}));
   const std::vector<std::vector<std::string>> modes = {
       {"s.csv"}, {"-s", "s.csv"}, {"-m", "font.bin", "s.csv"}, {"--check", "s.csv"}};
+  size_t failures = 0;
   for (long long megabytes : {10, 16, 24, 32, 48, 64, 96, 128, 192, 256}) {
     for (const auto& mode : modes) {
       SCOPED_TRACE(std::to_string(megabytes) + " MiB, " + mode.front());
       box.limitMemory(megabytes << 20);
       const auto run = box.run(mode);
       if (run.status == 0) continue;
+      ++failures;
       EXPECT_EQ(run.status, 1);
       EXPECT_NE(run.err.find("memory"), std::string::npos) << run.err;
       for (const char* wrong : {"input/output", "overflow", "Output buffer"}) {
@@ -231,6 +233,7 @@ TEST(OutOfMemory, EveryLimitSaysMemory) {
       }
     }
   }
+  EXPECT_GT(failures, 0u);
 }
 
 std::string inspectorPath() {
@@ -286,14 +289,17 @@ TEST(InspectorFaults, TooLittleMemorySaysSo) {
   if (onWindows()) GTEST_SKIP() << "Wine does not start under an address-space limit";
   Sandbox box;
   writeLargeMessageFile(box);
+  size_t failures = 0;
   for (long long megabytes : {7, 10, 14, 20}) {
     SCOPED_TRACE(std::to_string(megabytes) + " MiB");
     box.limitMemory(megabytes << 20);
     const auto run = inspect(box, {"msg.bin"});
     if (run.status == 0) continue;
+    ++failures;
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Error: There is not enough memory.\n"), std::string::npos) << run.err;
   }
+  EXPECT_GT(failures, 0u);
 }
 
 TEST(InspectorFaults, ASheetFileThatCannotBeWrittenWholeKeepsTheEarlierOne) {
