@@ -125,7 +125,7 @@ void reportOtherSeparator(const LoadStatus& status, const std::string& file) {
 void warnAboutNul(const CsvTable& table, const std::filesystem::path& path) {
   const LoadStatus& status = table.loadStatus();
   if (status.nulOffset == kNoNul) return;
-  printWarning(locatedLine(pathToUtf8(path), status.place,
+  printWarning(locatedLine(pathToUtf8(path), status.nulPlace,
                            messageText(kMsgNulPadding, {argUInt(status.bytesAfterNul)})));
 }
 
@@ -207,7 +207,7 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
       printError(getMessage(kMsgOutOfMemory));
       break;
     case LoadFailure::Nul:
-      printError(locatedLine(file, status.place,
+      printError(locatedLine(file, status.nulPlace,
                              messageText(kMsgNulInSheet, {argUInt(status.bytesAfterNul)})));
       break;
     case LoadFailure::Spreadsheet:

@@ -30,7 +30,7 @@ enum class LoadFailure : int {
   // ';' or tabs (`separatorFound`, at `place` in `cell`): a header of one cell that holds
   // one, or a quoted field of the first record closed right before one.
   OtherSeparator,
-  // A CSV sheet whose text holds a NUL character (at `place`) followed by bytes other than
+  // A CSV sheet whose text holds a NUL character (at `nulPlace`) followed by bytes other than
   // NULs (`bytesAfterNul` of them): the text would end there and every row after it be lost.
   Nul,
   OutOfMemory,  // the sheet, or its cells, did not fit in memory
@@ -63,11 +63,12 @@ struct LoadStatus {
   // An OtherSeparator failure: the separator found, and the place of the character.
   char separatorFound = 0;
   SheetPlace place;
-  // A CSV sheet's first NUL character, at `place`: a Nul failure and the bytes after it, or
+  // A CSV sheet's first NUL character, at `nulPlace`: a Nul failure and the bytes after it, or
   // a sheet that ends with NULs alone (warned about) and the bytes of its padding, the first
   // NUL's included; `nulOffset` kNoNul when there is none.
   uint64_t nulOffset = kNoNul;
   uint64_t bytesAfterNul = 0;
+  SheetPlace nulPlace;
 };
 
 // A table is filled by a sheet reader (readers/), whatever the sheet's format, and read by

@@ -181,7 +181,7 @@ bool acceptsNul(const CsvTable& table, bool parsed, LoadStatus& status) {
   const bool padding = std::all_of(rest, rest + after, [](uint8_t b) { return b == 0; });
   status.nulOffset = at;
   status.bytesAfterNul = after;
-  status.place = table.placeOfOffset(at);
+  status.nulPlace = table.placeOfOffset(at);
   // A file of NULs alone (a sparse file, say) is no sheet at all, not a padded one.
   if (padding && at > text.position) {
     status.bytesAfterNul = text.size - at;  // the padding, the first NUL's bytes included
