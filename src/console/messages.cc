@@ -397,8 +397,7 @@ constexpr NumberedText kLaterMessages[] = {
      {"the text ends with NUL characters from here on ({} bytes), which are ignored",
       "ここから末尾までNUL文字です ({}バイト)．無視されます"}},
     {402,
-     {"the cell's text holds a NUL character followed by {} more bytes, which would be "
-      "lost",
+     {"the cell's text holds a NUL character followed by text that would be lost ({} bytes)",
       "セルのテキストにNUL文字があり，その後の{}バイトが失われます"}},
     {403,
      {"the cell's text ends with NUL characters, which are dropped",
