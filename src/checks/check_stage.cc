@@ -37,6 +37,7 @@ bool CheckStage::withinMemory(const std::function<void()>& check) const {
     return true;
   } catch (const std::bad_alloc&) {
     printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options_.inputFile))}));
+    printError(getMessage(kMsgOutOfMemory));
     return false;
   }
 }

@@ -69,12 +69,18 @@ bool isKeyword(std::string_view name) {
                             [](std::string_view a, std::string_view b) { return a < b; });
 }
 
-// The first control character of a name (U+0000 to U+001F, U+007F), or -1: in generated
-// code a line break starts a new line of the application's source.
+// The first control character of a name (U+0000 to U+001F, U+007F to U+009F), or -1: in
+// generated code a line break starts a new line of the application's source, and a C1
+// control (NEL, U+0085, among them) ends a line for some editors and compilers too.
 int firstControl(std::string_view name) {
-  for (char c : name) {
-    const auto b = static_cast<unsigned char>(c);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto b = static_cast<unsigned char>(name[i]);
     if (b < 0x20 || b == 0x7F) return b;
+    // U+0080 to U+009F are C2 80 to C2 9F in UTF-8.
+    if (b == 0xC2 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return next;
+    }
   }
   return -1;
 }

@@ -85,8 +85,7 @@ constexpr CatalogText kFirstMessages[] = {
      "メッセージIDリストの生成に失敗しました: {}_id.inc"},
     {"Failed to open file: {}", "{}をオープンできませんでした．"},
     {"Failed to output binary file: {}", "バイナリファイルの出力に失敗しました: {}"},
-    {"Failed to output language name hash table: {}",
-     "言語名のハッシュ値の出力に失敗しました: {}"},
+    {"Failed to output language name hash table: {}", "言語名のハッシュ値の出力に失敗しました: {}"},
     {"Failed to output message identifier hash table: {}",
      "メッセージIDのハッシュ値の出力に失敗しました: {}"},
     {"Failed to read CSV file: {}", "CSVファイルの読み込みに失敗しました: {}"},
@@ -185,17 +184,19 @@ constexpr NumberedText kLaterMessages[] = {
     {kMsgNoSeedResolves,
      {"no seed from 0x{f0>8X} to 0x{f0>8X} resolves every collision: rename one of the "
       "identifiers",
-      "0x{f0>8X}から0x{f0>8X}までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
+      "0x{f0>8X}から0x{f0>8X}"
+      "までのシード値では衝突を解決できません．識別子の一つを変更してください"}},
     // What the command line was taken to mean.
-    {kMsgNotAnOption, {"{} is not an option; see --help", "{}はオプションではありません．--help を参照してください"}},
+    {kMsgNotAnOption,
+     {"{} is not an option; see --help",
+      "{}はオプションではありません．--help を参照してください"}},
     {kMsgTwoInputFiles, {"input files: \"{}\" and \"{}\"", "入力ファイル: \"{}\" と \"{}\""}},
     {kMsgHashSeedRest,
      {"--hash-seed {}: the text after the number was ignored: {}",
       "--hash-seed {}: 数値の後の文字列は無視されました: {}"}},
     // Where the characters a font lacks stand, and the list for whoever makes the font.
     {kMsgCharacterInText, {"in the text of {}", "{}のテキスト内"}},
-    {kMsgMissingCharacters,
-     {"characters missing from the font: {}", "フォントにない文字: {}"}},
+    {kMsgMissingCharacters, {"characters missing from the font: {}", "フォントにない文字: {}"}},
     {kMsgMissingCharacter, {"{} (U+{f0>4X}) x{}", "{} (U+{f0>4X}) x{}"}},
     // Input that is taken in, but most likely not as meant.
     {kMsgUnclosedCommand,
@@ -218,8 +219,9 @@ constexpr NumberedText kLaterMessages[] = {
     {86, {"a device, not a regular file", "通常のファイルではなくデバイスです"}},
     {88, {"The sheet changed while it was read.", "シートが読み込み中に変更されました．"}},
     {89, {"There is not enough memory.", "メモリが不足しています．"}},
-    {90, {"The new file could not take the place of the earlier one.",
-          "新しいファイルで以前のファイルを置き換えられませんでした．"}},
+    {90,
+     {"The new file could not take the place of the earlier one.",
+      "新しいファイルで以前のファイルを置き換えられませんでした．"}},
 
     // The sheet's mistakes: checks, statistics and strict runs (100 to 139).
     {100,
@@ -279,12 +281,15 @@ constexpr NumberedText kLaterMessages[] = {
     // The application's build: depfile, quiet runs (140 to 159).
     {140, {"Output dependency file: {}", "依存関係ファイルを出力: {}"}},
     {141, {"Failed to output dependency file: {}", "依存関係ファイルの出力に失敗しました: {}"}},
-    {142, {"A path with a line break cannot be listed in the dependency file: {}",
-           "改行を含むパスは依存関係ファイルに書けません: {}"}},
-    {143, {"A path with a line break cannot be listed one per line: {}",
-           "改行を含むパスは1行に1つずつ表示できません: {}"}},
-    {144, {"Failed to write the list of outputs to standard output.",
-           "出力の一覧を標準出力に書き込めませんでした．"}},
+    {142,
+     {"A path with a line break cannot be listed in the dependency file: {}",
+      "改行を含むパスは依存関係ファイルに書けません: {}"}},
+    {143,
+     {"A path with a line break cannot be listed one per line: {}",
+      "改行を含むパスは1行に1つずつ表示できません: {}"}},
+    {144,
+     {"Failed to write the list of outputs to standard output.",
+      "出力の一覧を標準出力に書き込めませんでした．"}},
 
     // Spreadsheet sheets: their places and formats (160 to 179).
     {160, {"{}: sheet \"{}\", cell {} ({}): {}", "{}: シート\"{}\"，セル {} ({}): {}"}},
@@ -296,63 +301,81 @@ constexpr NumberedText kLaterMessages[] = {
       "{}: このツールはCSVのシートのみ読み込めるようにビルドされています．.xlsxと.odsを読むには"
       "zlibとRapidXML (パッケージ zlib1g-devとlibrapidxml-dev) とともにビルドするか，シートを"
       "CSV (UTF-8，カンマ区切り) で保存してください"}},
-    {163, {"{}: there is no worksheet \"{}\"; the workbook has {}",
-           "{}: ワークシート\"{}\"がありません．ワークブックにあるのは {} です"}},
-    {164, {"--worksheet names a worksheet of a spreadsheet, and {} is a CSV sheet",
-           "--worksheetはスプレッドシートのワークシートを指定します．{}はCSVのシートです"}},
-    {165, {"{} applies to CSV sheets, and {} is a spreadsheet",
-           "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
-    {166, {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
-           "{}: .xlsxでも.odsでもないZIPファイルです"}},
-    {167, {"This build reads CSV sheets only: .xlsx and .ods sheets need zlib and RapidXML "
-           "(packages zlib1g-dev and librapidxml-dev).",
-           "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
-           "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
+    {163,
+     {"{}: there is no worksheet \"{}\"; the workbook has {}",
+      "{}: ワークシート\"{}\"がありません．ワークブックにあるのは {} です"}},
+    {164,
+     {"--worksheet names a worksheet of a spreadsheet, and {} is a CSV sheet",
+      "--worksheetはスプレッドシートのワークシートを指定します．{}はCSVのシートです"}},
+    {165,
+     {"{} applies to CSV sheets, and {} is a spreadsheet",
+      "{}はCSVのシートに指定します．{}はスプレッドシートです"}},
+    {166,
+     {"{}: a ZIP file that is neither an .xlsx nor an .ods spreadsheet",
+      "{}: .xlsxでも.odsでもないZIPファイルです"}},
+    {167,
+     {"This build reads CSV sheets only: .xlsx and .ods sheets need zlib and RapidXML "
+      "(packages zlib1g-dev and librapidxml-dev).",
+      "このビルドはCSVのシートのみ読み込みます．.xlsxと.odsのシートにはzlibとRapidXML "
+      "(パッケージ zlib1g-devとlibrapidxml-dev) が必要です．"}},
 
     // The ZIP container of a spreadsheet: why it could not be read, the piece after "the
     // spreadsheet is damaged" (180 to 199).
-    {180, {"it has no ZIP directory at its end (the file is cut short, or is not a ZIP file)",
-           "末尾にZIPのディレクトリがありません (ファイルが途中で切れているか，ZIPファイルでは"
-           "ありません)"}},
-    {181, {"a record of its ZIP container is cut short or points outside the file",
-           "ZIPコンテナのレコードが途中で切れているか，ファイルの外を指しています"}},
-    {182, {"it is a ZIP file split into several parts; save it again as one file",
-           "複数に分割されたZIPファイルです．1つのファイルとして保存し直してください"}},
-    {183, {"the file is encrypted; save it without a password",
-           "ファイルが暗号化されています．パスワードなしで保存してください"}},
-    {184, {"entry {} is compressed by a method the tool does not know; save the file again in "
-           "a spreadsheet program",
-           "エントリ{}はこのツールの知らない方式で圧縮されています．表計算ソフトで保存し直して"
-           "ください"}},
-    {185, {"entry {} would inflate past the 2 GiB sheet limit",
-           "エントリ{}は展開するとシートの上限の2 GiBを超えます"}},
-    {186, {"entry {} is damaged (it does not inflate to its size and checksum)",
-           "エントリ{}が壊れています (展開してもサイズとチェックサムが合いません)"}},
+    {180,
+     {"it has no ZIP directory at its end (the file is cut short, or is not a ZIP file)",
+      "末尾にZIPのディレクトリがありません (ファイルが途中で切れているか，ZIPファイルでは"
+      "ありません)"}},
+    {181,
+     {"a record of its ZIP container is cut short or points outside the file",
+      "ZIPコンテナのレコードが途中で切れているか，ファイルの外を指しています"}},
+    {182,
+     {"it is a ZIP file split into several parts; save it again as one file",
+      "複数に分割されたZIPファイルです．1つのファイルとして保存し直してください"}},
+    {183,
+     {"the file is encrypted; save it without a password",
+      "ファイルが暗号化されています．パスワードなしで保存してください"}},
+    {184,
+     {"entry {} is compressed by a method the tool does not know; save the file again in "
+      "a spreadsheet program",
+      "エントリ{}はこのツールの知らない方式で圧縮されています．表計算ソフトで保存し直して"
+      "ください"}},
+    {185,
+     {"entry {} would inflate past the 2 GiB sheet limit",
+      "エントリ{}は展開するとシートの上限の2 GiBを超えます"}},
+    {186,
+     {"entry {} is damaged (it does not inflate to its size and checksum)",
+      "エントリ{}が壊れています (展開してもサイズとチェックサムが合いません)"}},
 
     // Cell values of a spreadsheet (200 to 219).
-    {200, {"a number in a format other than General ({}) is read as {}; store it as text to keep "
-           "what the cell shows",
-           "標準以外の書式 ({}) の数値は{}として読み込まれます．表示どおりにするには文字列として"
-           "保存してください"}},
-    {201, {"a formula without a stored value; open and save the file in a spreadsheet program, "
-           "which stores it",
-           "値が保存されていない数式です．表計算ソフトで開いて保存すると値が保存されます"}},
+    {200,
+     {"a number in a format other than General ({}) is read as {}; store it as text to keep "
+      "what the cell shows",
+      "標準以外の書式 ({}) の数値は{}として読み込まれます．表示どおりにするには文字列として"
+      "保存してください"}},
+    {201,
+     {"a formula without a stored value; open and save the file in a spreadsheet program, "
+      "which stores it",
+      "値が保存されていない数式です．表計算ソフトで開いて保存すると値が保存されます"}},
     {202, {"the cell holds the error value {}", "セルにエラー値{}があります"}},
-    {203, {"the cell reference {} lies beyond the format's limits",
-           "セル参照{}が形式の範囲を超えています"}},
-    {204, {"the sheet's grid of {} rows and {} columns is more than a sheet may hold",
-           "シートの{}行{}列は読み込める範囲を超えています"}},
+    {203,
+     {"the cell reference {} lies beyond the format's limits",
+      "セル参照{}が形式の範囲を超えています"}},
+    {204,
+     {"the sheet's grid of {} rows and {} columns is more than a sheet may hold",
+      "シートの{}行{}列は読み込める範囲を超えています"}},
     {205, {"{}: the spreadsheet is damaged: {}", "{}: スプレッドシートが壊れています: {}"}},
 
     // Field separators (220 to 239).
     // A sheet whose first record shows another separator than the one it is read with.
-    {220, {"the fields are separated by {}, not by commas: pass --separator {} or save the sheet "
-           "with commas",
-           "フィールドがカンマではなく{}で区切られています．--separator {} を指定するか，"
-           "シートをカンマ区切りで保存してください"}},
+    {220,
+     {"the fields are separated by {}, not by commas: pass --separator {} or save the sheet "
+      "with commas",
+      "フィールドがカンマではなく{}で区切られています．--separator {} を指定するか，"
+      "シートをカンマ区切りで保存してください"}},
     {221, {"tabs", "タブ"}},
-    {222, {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
-           "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
+    {222,
+     {"Unknown separator: {} (comma, semicolon or tab; also \",\", \";\" or a tab)",
+      "不明な区切り文字です: {} (comma，semicolon，tab，または\",\"，\";\"，タブ文字)"}},
 
     // The sheet's own '#' columns, length limits, the character list, the pseudo-language
     // (260 to 299).
@@ -486,6 +509,40 @@ constexpr NumberedText kLaterMessages[] = {
     // Outputs, their directories, locks, signals and replace files (370 to 399).
 
     // Reading faults, limits and memory, the inspector's run (400 to 429).
+    // A NUL character, which ends a sheet's text or a cell's, followed by more.
+    {400,
+     {"a NUL character ends the text here, and the {} bytes after it would be ignored; "
+      "the file is no text sheet, or it is damaged",
+      "ここでNUL文字がテキストを終わらせており，その後の{}バイトが無視されます．"
+      "テキストのシートではないか，ファイルが壊れています"}},
+    {401,
+     {"the text ends with NUL characters from here on ({} bytes), which are ignored",
+      "ここから末尾までNUL文字です ({}バイト)．無視されます"}},
+    {402,
+     {"the cell's text holds a NUL character followed by text that would be lost ({} bytes)",
+      "セルのテキストにNUL文字があり，その後の{}バイトが失われます"}},
+    {403,
+     {"the cell's text ends with NUL characters, which are dropped",
+      "セルのテキストの末尾にNUL文字があります．取り除かれます"}},
+    // An .ods sheet whose repeated cells (number-columns-repeated, number-rows-repeated)
+    // would fill more cells than a sheet may repeat.
+    {404,
+     {"the repeats of cells with text from here on make more than {} copies, more than a "
+      "sheet may hold; remove the repeated texts",
+      "ここから先のテキストのあるセルの繰り返しは{}個を超え，シートに収まりません．"
+      "繰り返されたテキストを削除してください"}},
+    // The characters a font cannot store past the first few of a language, summed up.
+    {405,
+     {"{}: {} more characters the font cannot store in the texts of {}: {}",
+      "{}: {2}のテキストにはフォントで格納できない文字がほかに{1}個あります: {3}"}},
+    // Why no seed is searched for a sheet of many identifiers.
+    {406,
+     {"no --hash-seed is searched: {} identifiers give some {} pairs of equal 32-bit hashes "
+      "under any seed, so hardly a seed parts them all; rename the identifiers that collide, or "
+      "split the sheet",
+      "--hash-seed は探索しません: {}個の識別子では，どのシード値でも32ビットのハッシュ値が等しい"
+      "組がおよそ{}組でき，すべてを分けるシード値はまずありません．衝突する識別子の名前を変えるか，"
+      "シートを分割してください"}},
 
     // Speed (430 to 439).
 

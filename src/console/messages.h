@@ -236,6 +236,13 @@ enum MessageId : int {
   // Outputs, their directories, locks, signals and replace files (370 to 399).
 
   // Reading faults, limits and memory, the inspector's run (400 to 429).
+  kMsgNulInSheet = 400,
+  kMsgNulPadding = 401,
+  kMsgNulInCell = 402,
+  kMsgNulEndsCell = 403,
+  kMsgOdsRepeatsTooMany = 404,
+  kMsgUnstorableRest = 405,
+  kMsgSeedSearchSkipped = 406,
 
   // Speed (430 to 439).
 };
@@ -244,8 +251,7 @@ enum MessageId : int {
 // for the console's code page. Never fails.
 std::string getMessage(int number, const std::vector<FormatArg>& args = {});
 // The same for a given language choice and code page (what the catalog does on every call).
-std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
-                       int codePage);
+std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese, int codePage);
 
 // One message of a catalog, in both console languages (UTF-8).
 struct CatalogText {

@@ -82,14 +82,19 @@ constexpr CatalogText kInspectCatalog[] = {
     {describe(MessageFilePart::MessagePoolSize), "メッセージプールのサイズ"},
     {describe(MessageFilePart::MessagePool), "メッセージプール"},
     {describe(MessageFilePart::EndTag), "終了タグ"},
+
+    {"The sheet could not be written to standard output: {}",
+     "シートを標準出力に書き込めませんでした: {}"},
 };
 
 static_assert(kInspectFirstReason + static_cast<int>(MessageFileError::UnterminatedText) + 1 ==
                   kInspectFirstPart,
               "one reason message per MessageFileError");
 static_assert(kInspectFirstPart + static_cast<int>(MessageFilePart::EndTag) + 1 ==
-                  static_cast<int>(std::size(kInspectCatalog)),
+                  kInspectStandardOutputFailed,
               "one part message per MessageFilePart");
+static_assert(kInspectStandardOutputFailed + 1 == static_cast<int>(std::size(kInspectCatalog)),
+              "one text per message");
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "text/format.h"
 #include "korvane/message_file.h"
+#include "text/format.h"
 
 namespace korvane {
 
@@ -32,6 +32,7 @@ enum InspectMessageId : int {
   kInspectMetricsUnused = 17,
   kInspectFirstReason = 18,  // one per MessageFileError, in its order
   kInspectFirstPart = 30,    // one per MessageFilePart, in its order
+  kInspectStandardOutputFailed = 39,
 };
 
 // The console text of one of the inspector's messages, in the chosen language and converted

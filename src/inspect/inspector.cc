@@ -1,12 +1,17 @@
 // The inspector checks the whole file before it shows anything, then prints the header as
 // console lines and the content as a sheet. The sheet is data, not a message: it is written
 // byte for byte in UTF-8 with CR LF record ends on every platform and console, so that it
-// converts back into the same file.
+// converts back into the same file. On standard output it stands alone, the header going to
+// standard error, so that `> back.csv` makes a sheet.
 
 #include "inspect/inspector.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/file_errors.h"
 #include "console/messages.h"
@@ -15,6 +20,7 @@
 #include "inspect/inspect_messages.h"
 #include "inspect/sheet_writer.h"
 #include "korvane/message_file.h"
+#include "output_set/output_set.h"
 #include "outputs/binary/font_metrics.h"
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -49,34 +55,73 @@ void warnUnnamed(const HashNames& names, const std::filesystem::path& path, uint
                                  {argUInt(unnamed), argUInt(count), argString(pathToUtf8(path))}));
 }
 
-void printHeader(const MessageFile& file, const std::filesystem::path& path) {
-  printInfo(getInspectMessage(kInspectFile, {argString(pathToUtf8(path))}));
-  printInfo(getInspectMessage(kInspectSeed, {argUInt(file.seed())}));
-  printInfo(getInspectMessage(kInspectLanguages, {argUInt(file.languageCount())}));
-  printInfo(getInspectMessage(kInspectIdentifiers, {argUInt(file.identifierCount())}));
-  printInfo(getInspectMessage(file.indexed() ? kInspectIndexedStrings : kInspectPlainStrings));
-  printInfo(getInspectMessage(kInspectOffsetPoolSize, {argUInt(file.offsetPoolSize())}));
-  printInfo(getInspectMessage(kInspectMessagePoolSize, {argUInt(file.messagePoolSize())}));
-  printInfo(getInspectMessage(kInspectFileSize, {argUInt(file.imageSize())}));
+// The summary goes where the sheet does not: with the sheet on standard output, to
+// standard error, so that standard output is the sheet alone and converts back.
+void printSummary(bool toStandardError, std::string_view text) {
+  if (!toStandardError) {
+    printInfo(text);
+    return;
+  }
+  if (quietInfo) return;
+  std::string line(text);
+  line.push_back('\n');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
+void printHeader(const MessageFile& file, const std::filesystem::path& path, bool toStandardError) {
+  const auto line = [toStandardError](int number, const std::vector<FormatArg>& args = {}) {
+    printSummary(toStandardError, getInspectMessage(number, args));
+  };
+  line(kInspectFile, {argString(pathToUtf8(path))});
+  line(kInspectSeed, {argUInt(file.seed())});
+  line(kInspectLanguages, {argUInt(file.languageCount())});
+  line(kInspectIdentifiers, {argUInt(file.identifierCount())});
+  line(file.indexed() ? kInspectIndexedStrings : kInspectPlainStrings);
+  line(kInspectOffsetPoolSize, {argUInt(file.offsetPoolSize())});
+  line(kInspectMessagePoolSize, {argUInt(file.messagePoolSize())});
+  line(kInspectFileSize, {argUInt(file.imageSize())});
+}
+
+// The sheet file is written as every output of the tool is: to a temporary file beside it,
+// renamed over it once whole, so that a failed write leaves the earlier file as it was.
 bool writeSheetFile(const MessageFile& file, const SheetSources& sources,
                     const std::filesystem::path& path) {
   const std::string shownPath = pathToUtf8(path);
   printInfo(getInspectMessage(kInspectOutputSheet, {argString(shownPath)}));
   // Binary mode: the record ends are CR LF and the texts' own line breaks LF, as they are.
+  OutputSet outputs;
   File out;
+  size_t slot = 0;
   clearLastFileError();
-  bool written = openFile(out, path, "wb");
+  bool written = outputs.open(out, path, "wb", kMsgWriteFileFailed, shownPath, slot);
   if (written) {
     writeSheet(file, sources, [&out](std::string_view block) { out.write(block); });
-    written = out.close();
+    written = outputs.close(out, slot);
   }
   if (!written) {
     printError(getMessage(kMsgWriteFileFailed, {argString(shownPath)}));
     printFileError(path, lastFileError());
+    return false;
   }
-  return written;
+  return outputs.commit();
+}
+
+// The sheet on standard output: a failed write (a full disk, a closed pipe) fails the run
+// with its reason, and nothing more is written after it.
+bool writeSheetToStandardOutput(const MessageFile& file, const SheetSources& sources) {
+  bool written = true;
+  int error = 0;
+  writeSheet(file, sources, [&](std::string_view block) {
+    if (!written) return;
+    errno = 0;
+    written = writeStandardOutputBytes(block);
+    if (!written) error = errno;
+  });
+  if (written) return true;
+  printError(getInspectMessage(kInspectStandardOutputFailed,
+                               {argString(fileErrorReason(error != 0 ? error : EIO))}));
+  return false;
 }
 
 int inspect(const InspectOptions& options) {
@@ -140,13 +185,11 @@ int inspect(const InspectOptions& options) {
     printInfo(getInspectMessage(kInspectValid, {argString(shownPath)}));
     return 0;
   }
-  printHeader(file, options.binaryFile);
-  if (!options.sheetFile.empty()) return writeSheetFile(file, sources, options.sheetFile) ? 0 : 1;
-  // On standard output an empty line parts the header from the sheet.
-  printInfo("");
+  const bool toFile = !options.sheetFile.empty();
+  printHeader(file, options.binaryFile, !toFile);
+  if (toFile) return writeSheetFile(file, sources, options.sheetFile) ? 0 : 1;
   std::fflush(stdout);
-  writeSheet(file, sources, [](std::string_view block) { writeStandardOutputBytes(block); });
-  return 0;
+  return writeSheetToStandardOutput(file, sources) ? 0 : 1;
 }
 
 }  // namespace
@@ -156,7 +199,13 @@ int runInspector(const std::vector<std::string>& arguments) {
   InspectOptions options;
   if (!parseInspectCommandLine(options, arguments)) return 1;
   if (printVersionOrHelp(kInspectSyntax, options)) return 0;
-  return inspect(options);
+  // A file too large for the machine's memory, wherever it ran out, fails with a word.
+  try {
+    return inspect(options);
+  } catch (const std::bad_alloc&) {
+    printError(getMessage(kMsgOutOfMemory));
+    return 1;
+  }
 }
 
 }  // namespace korvane

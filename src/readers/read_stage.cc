@@ -49,6 +49,7 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
   if (!loaded) {
     if (outOfMemory) {
       printError(getMessage(kMsgReadCsvFailed, {argString(pathToUtf8(options.inputFile))}));
+      printError(getMessage(kMsgOutOfMemory));
     } else {
       reportSheetFailure(sheet, options.inputFile);
     }
@@ -56,6 +57,7 @@ bool readSheetStage(const Options& options, OutputSet& outputs, CsvTable& sheet)
     return false;
   }
   if (!optionsFitFormat(options, sheet.loadStatus().format)) return false;
+  warnAboutNul(sheet, options.inputFile);
   warnAboutHeader(sheet, options.inputFile);
   warnAboutCells(sheet, options.inputFile);
   return true;

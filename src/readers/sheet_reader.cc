@@ -48,11 +48,11 @@ bool readSpreadsheet(std::string_view bytes, const SpreadsheetRequest& request, 
   if (mimetype != nullptr && mimetype->size < 256 && zip.extract(*mimetype, type, 256) &&
       type == "application/vnd.oasis.opendocument.spreadsheet") {
     status.format = SheetFormat::Ods;
-    return readOds(zip, request, table);
+    return readOds(zip, request, table) && acceptsCellNuls(table);
   }
   if (zip.find("xl/workbook.xml") != nullptr) {
     status.format = SheetFormat::Xlsx;
-    return readXlsx(zip, request, table);
+    return readXlsx(zip, request, table) && acceptsCellNuls(table);
   }
   failSpreadsheet(table, getMessage(kMsgNotASpreadsheet, {argString(request.fileName)}));
   return false;

@@ -11,6 +11,7 @@
 #include "console/messages.h"
 #include "options/option_table.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 #include "readers/csv/sheet_locator.h"
 
 namespace korvane {
@@ -122,6 +123,13 @@ void reportOtherSeparator(const LoadStatus& status, const std::string& file) {
 
 }  // namespace
 
+void warnAboutNul(const CsvTable& table, const std::filesystem::path& path) {
+  const LoadStatus& status = table.loadStatus();
+  if (status.nulOffset == kNoNul) return;
+  printWarning(locatedLine(pathToUtf8(path), status.nulPlace,
+                           messageText(kMsgNulPadding, {argUInt(status.bytesAfterNul)})));
+}
+
 void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path) {
   for (int32_t column = 1; column < table.columnCount; ++column) {
     if (!table.cell(0, column).empty()) return;
@@ -166,6 +174,9 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
   const LoadStatus& status = table.loadStatus();
   switch (status.failure) {
     case LoadFailure::Open:
+      // A socket does not open ("no such device or address"); the line that names it as a
+      // socket follows (reportInputKind).
+      if (status.errorCode == ENXIO && fileKind(path) == FileKind::Socket) break;
       printFileError(path, status.errorCode);
       // An argument that looks like an option but is none was taken as the sheet.
       printStrayOptionHint(file);
@@ -191,6 +202,13 @@ void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path
       break;
     case LoadFailure::OtherSeparator:
       reportOtherSeparator(status, file);
+      break;
+    case LoadFailure::OutOfMemory:
+      printError(getMessage(kMsgOutOfMemory));
+      break;
+    case LoadFailure::Nul:
+      printError(locatedLine(file, status.nulPlace,
+                             messageText(kMsgNulInSheet, {argUInt(status.bytesAfterNul)})));
       break;
     case LoadFailure::Spreadsheet:
       // The reader's reason names the file itself, unless it lies in a cell.

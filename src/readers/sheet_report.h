@@ -12,6 +12,9 @@ namespace korvane {
 // hint for a sheet saved in another encoding.
 void reportSheetFailure(const CsvTable& table, const std::filesystem::path& path);
 
+// Warns when the loaded CSV sheet at `path` ends with NULs, which end its text.
+void warnAboutNul(const CsvTable& table, const std::filesystem::path& path);
+
 // Warns when the header row of the loaded sheet at `path` names no language, with a hint
 // when it holds another separator than the comma.
 void warnAboutHeader(const CsvTable& table, const std::filesystem::path& path);

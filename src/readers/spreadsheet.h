@@ -21,4 +21,9 @@ void failSpreadsheet(CsvTable& table, std::string line);
 // `reason` is a piece of a line (from messageText), placed at the cell when reported.
 void failSpreadsheetCell(CsvTable& table, const CellIndex& cell, std::string reason);
 
+// A cell's text ends at its first NUL character (a character reference "&#0;" in the file),
+// which would lose what follows without a word: a NUL followed by anything but NULs fails
+// the read at its cell (false); NULs alone to the end are noted in the table's readNotes.
+bool acceptsCellNuls(CsvTable& table);
+
 }  // namespace korvane

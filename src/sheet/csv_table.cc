@@ -9,6 +9,7 @@ namespace korvane {
 void CsvTable::clear() {
   source_.reset();
   textStart_ = 0;
+  nulOffset_ = kNoNul;
   encoding_ = TextEncoding::Utf8;
   lfRecords_ = false;
   separator_ = ',';
@@ -31,6 +32,7 @@ void CsvTable::clear() {
 
 void CsvTable::setText(TextEncoding encoding, uint64_t start, bool lfRecords, char separator) {
   textStart_ = start;
+  nulOffset_ = kNoNul;
   encoding_ = encoding;
   lfRecords_ = lfRecords;
   separator_ = separator;
@@ -134,6 +136,14 @@ bool CsvTable::rearrange(const std::vector<int32_t>& columns, const std::vector<
   keptCount_ = static_cast<int32_t>(kept.size());
   generatedColumn_ = generated != nullptr ? static_cast<int32_t>(columns.size()) : 0;
   return true;
+}
+
+void CsvTable::shortenCell(int32_t row, int32_t column, uint32_t size) {
+  const Record& record = records_[static_cast<size_t>(row)];
+  // The spans are the table's own, whichever array the parse filled.
+  CellSpan* spans = cellBase_ == cellArray_.get() ? cellArray_.get() : cells_.data();
+  CellSpan& span = spans[record.first + static_cast<uint32_t>(column)];
+  if (size < span.size) span.size = size;
 }
 
 CharacterReader CsvTable::sheetText() const {

@@ -30,7 +30,14 @@ enum class LoadFailure : int {
   // ';' or tabs (`separatorFound`, at `place` in `cell`): a header of one cell that holds
   // one, or a quoted field of the first record closed right before one.
   OtherSeparator,
+  // A CSV sheet whose text holds a NUL character (at `nulPlace`) followed by bytes other than
+  // NULs (`bytesAfterNul` of them): the text would end there and every row after it be lost.
+  Nul,
+  OutOfMemory,  // the sheet, or its cells, did not fit in memory
 };
+
+// The offset of no NUL character: the text ended with its bytes.
+constexpr uint64_t kNoNul = UINT64_MAX;
 
 // The largest sheet a table holds, in bytes: offsets into it are 32-bit and its counts
 // signed 32-bit, so a sheet must stay below 2 GiB. A reader refuses a larger one before
@@ -56,6 +63,12 @@ struct LoadStatus {
   // An OtherSeparator failure: the separator found, and the place of the character.
   char separatorFound = 0;
   SheetPlace place;
+  // A CSV sheet's first NUL character, at `nulPlace`: a Nul failure and the bytes after it, or
+  // a sheet that ends with NULs alone (warned about) and the bytes of its padding, the first
+  // NUL's included; `nulOffset` kNoNul when there is none.
+  uint64_t nulOffset = kNoNul;
+  uint64_t bytesAfterNul = 0;
+  SheetPlace nulPlace;
 };
 
 // A table is filled by a sheet reader (readers/), whatever the sheet's format, and read by
@@ -94,6 +107,11 @@ class CsvTable {
     std::string bytes;
   };
   Undecodable undecodable;
+
+  // The byte offset in bytes() of the first NUL character, at which the last parse ended the
+  // text (csv_parse.h); kNoNul when the text ended with the bytes.
+  uint64_t nulOffset() const { return nulOffset_; }
+  void setNulOffset(uint64_t offset) { nulOffset_ = offset; }
 
   // The sheet's text as the parser read it (after any byte order mark), for reports; valid
   // while the table lives and is not loaded again.
@@ -230,6 +248,8 @@ class CsvTable {
   // `gathered` holds the cells that are no slice. `records` holds `rows` records.
   void setCells(std::unique_ptr<CellSpan[]> cells, std::unique_ptr<Record[]> records,
                 std::unique_ptr<char[]> gathered, int32_t rows, int32_t columns);
+  // Keeps the first `size` bytes of the cell at (row, column), one the table holds.
+  void shortenCell(int32_t row, int32_t column, uint32_t size);
   // Cells of a parse that decodes every cell into `text` (the text base is 0).
   void setDecodedCells(std::string text, std::vector<CellSpan> cells,
                        std::unique_ptr<Record[]> records, int32_t rows, int32_t columns);
@@ -247,6 +267,7 @@ class CsvTable {
   FileBytes source_;
   LoadStatus status_;
   uint64_t textStart_ = 0;  // where the text starts in source_, after any byte order mark
+  uint64_t nulOffset_ = kNoNul;
   TextEncoding encoding_ = TextEncoding::Utf8;
   bool lfRecords_ = false;
   char separator_ = ',';

@@ -104,7 +104,8 @@ TEST(BinaryErrors, SheetTooLargeForTheMemoryFailsWithAMessage) {
   const auto run = box.run({"messages.csv"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, nl(kSeedLine));
-  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: messages.csv\n"));
+  EXPECT_EQ(run.err, nl("Error: Failed to read CSV file: messages.csv\n"
+                        "Error: There is not enough memory.\n"));
   EXPECT_EQ(box.files(), (std::vector<std::string>{"messages.csv"}));
 }
 

@@ -177,8 +177,10 @@ TEST(IndexedStrings, CharactersTheFontCannotGive) {
        "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" + at +
            "Error: Glyph index cannot be stored: \xF0\x94\xB7\xB0 (U+14DF0)\n" + at +
            "Error: Glyph index cannot be stored: \xF0\x94\xB7\xBF (U+14DFF)\n" + at +
-           "Error: Glyph index cannot be stored: \xF0\x95\xBD\xB0 (U+15F70)\n" + at +
-           "Error: Glyph index cannot be stored: \xF0\x92\xB8\x80 (U+12E00)\n" + at + failed},
+           // Past the first three of a language, one line sums up the rest.
+           "Error: messages.csv: 2 more characters the font cannot store in the texts of en: "
+           "\xF0\x92\xB8\x80 (U+12E00), \xF0\x95\xBD\xB0 (U+15F70)\n" +
+           failed},
   };
   for (const Case& c : cases) {
     Sandbox box;

@@ -128,24 +128,23 @@ TEST(Inspector, NonDefaultSeedAndTheSheetOnStandardOutput) {
   convert(box, {"--hash-seed", "0x811C9DC5", "sheet.csv"});
   const auto run = inspect(box, {"msg.bin"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
   char expected[512];
   std::snprintf(expected, sizeof expected,
                 "id,0x%08X\r\n"
                 "0x%08X,Hi\r\n",
                 0x411A658Au /* "en" */, 0x32543B0Bu /* "HELLO" */);
   // Without the include files the names are the hashes, which converting again would hash
-  // once more: only the header and the texts can be compared.
-  EXPECT_EQ(run.out, nl("Binary message file: msg.bin\n"
+  // once more: only the header and the texts can be compared. With the sheet on standard
+  // output, the header goes to standard error.
+  EXPECT_EQ(run.err, nl("Binary message file: msg.bin\n"
                         "Hash seed: 0x811C9DC5\n"
                         "Languages: 1\n"
                         "Identifiers: 1\n"
                         "Strings: plain (UTF-8)\n"
                         "Offset pool size: 4 bytes\n"
                         "Message pool size: 3 bytes\n"
-                        "File size: 51 bytes\n"
-                        "\n") +
-                         expected);
+                        "File size: 51 bytes\n"));
+  EXPECT_EQ(run.out, expected);
 
   // With the names, the same sheet on standard output and in a file.
   const auto named =
@@ -155,10 +154,15 @@ TEST(Inspector, NonDefaultSeedAndTheSheetOnStandardOutput) {
   ASSERT_EQ(toFile.status, 0) << toFile.err;
   EXPECT_EQ(box.read("back.csv"), "id,en\r\nHELLO,Hi\r\n");
   const std::string header = toFile.out.substr(0, toFile.out.find(nl("Output sheet")));
-  EXPECT_EQ(named.out, header + nl("\n") + box.read("back.csv"));
+  EXPECT_EQ(named.out, box.read("back.csv"));
+  EXPECT_EQ(named.err, header);
   EXPECT_EQ(toFile.out, header + nl("Output sheet: back.csv\n"));
   convert(box, {"--hash-seed", "0x811C9DC5", "-p", "again", "back.csv"});
   EXPECT_TRUE(box.read("again.bin") == box.read("msg.bin"));
+  // Standard output redirected to a file is that sheet, which converts back to the file.
+  box.write("piped.csv", named.out);
+  convert(box, {"--hash-seed", "0x811C9DC5", "-p", "piped", "piped.csv"});
+  EXPECT_TRUE(box.read("piped.bin") == box.read("msg.bin"));
 }
 
 const char kIndexedSheet[] =
@@ -185,7 +189,7 @@ TEST(Inspector, IndexedStringsWithTheirFontGiveTheSameUnits) {
   // Without the font, the units.
   const auto units = inspect(box, {"first.bin", "--ids", "first_id_hash.inc"});
   ASSERT_EQ(units.status, 0) << units.err;
-  EXPECT_NE(units.out.find(nl("Strings: indexed (glyph codes)\n")), std::string::npos);
+  EXPECT_NE(units.err.find(nl("Strings: indexed (glyph codes)\n")), std::string::npos);
   // SCORE: "{+.2}", space (glyph 0), "{<4}", space, "{~x4}".
   EXPECT_NE(units.out.find("\r\nSCORE,E202 E501 FFF1 0000 E1FC FFF1 0000 E404 E514 FFF1,\r\n"),
             std::string::npos)

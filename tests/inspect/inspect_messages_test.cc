@@ -11,7 +11,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kMessageCount = kInspectFirstPart + static_cast<int>(MessageFilePart::EndTag) + 1;
+constexpr int kMessageCount = kInspectStandardOutputFailed + 1;
 
 TEST(InspectCatalog, EveryJapaneseTextConvertsToShiftJis) {
   for (int number = 0; number < kMessageCount; ++number) {

@@ -89,13 +89,15 @@ bool writeBinaryFile(OutputSet& outputs, const std::filesystem::path& path,
   writeU32s(file, offsetPool.data(), offsetPool.size());
   writeU32(file, static_cast<uint32_t>(pool.size));
   bool complete = false;
+  bool ranOut = false;
   try {
     complete = writeMessagePool(file, pool, tables);
   } catch (const std::bad_alloc&) {
     // Without memory for its pieces the pool cannot be written whole.
+    ranOut = true;
   }
   writeU32(file, hashName("EndOfRecord", hashSeed));
-  if (!complete) printError(getMessage(kMsgBufferOverflow));
+  if (!complete) printError(getMessage(ranOut ? kMsgOutOfMemory : kMsgBufferOverflow));
   // A truncated image is worse than none: an application would load it. The output is
   // dropped with its temporary file.
   return outputs.close(file, slot) && complete;

@@ -33,14 +33,21 @@ std::filesystem::path outputPath(const Options& options, const char* suffix) {
 }
 
 // Runs a step that may run out of memory (a sheet too large for the machine): false then,
-// as for the step's own failures, instead of ending the run without a word.
+// as for the step's own failures, with `ranOut` set, so that the step's line is followed by
+// the out-of-memory one (printRanOut) instead of ending the run without a word.
 template <class Step>
-bool withinMemory(Step step) {
+bool withinMemory(Step step, bool& ranOut) {
+  ranOut = false;
   try {
     return step();
   } catch (const std::bad_alloc&) {
+    ranOut = true;
     return false;
   }
+}
+
+void printRanOut(bool ranOut) {
+  if (ranOut) printError(getMessage(kMsgOutOfMemory));
 }
 
 // Prints catalog message `message` about `path`, as a line of the run or as an error.
@@ -67,8 +74,12 @@ bool BinaryGenerator::take(const CsvTable& sheet, const Options& options, Output
   if (!options.metricsFile.empty()) outputs.addInput(InputRole::Metrics, options.metricsFile);
   sheet_ = &sheet;
   sheetName_ = pathToUtf8(options.inputFile);
-  if (withinMemory([&] { return buildNameTables(sheet, options.hashSeed, tables_); })) return true;
+  bool ranOut = false;
+  if (withinMemory([&] { return buildNameTables(sheet, options.hashSeed, tables_); }, ranOut)) {
+    return true;
+  }
   printErrorAbout(kMsgReadCsvFailed, options.inputFile);
+  printRanOut(ranOut);
   reportInputKind(options.inputFile);
   return false;
 }
@@ -78,12 +89,16 @@ size_t BinaryGenerator::nameErrorCount() const { return identifiersUnique(tables
 void BinaryGenerator::reportNameErrors() const { reportCollisions(tables_, sheet_, sheetName_); }
 
 bool BinaryGenerator::build(const Options& options) {
+  bool ranOut = false;
   // The offset pool is sized first, and every text's entry is set as the pool is laid out.
-  if (!withinMemory([this] {
-        offsets_ = PoolOffsets(static_cast<size_t>(tables_.textCount()));
-        return true;
-      })) {
+  if (!withinMemory(
+          [this] {
+            offsets_ = PoolOffsets(static_cast<size_t>(tables_.textCount()));
+            return true;
+          },
+          ranOut)) {
     printError(getMessage(kMsgBuildOffsetPoolFailed));
+    printRanOut(ranOut);
     return false;
   }
   return buildPool(options);
@@ -96,12 +111,16 @@ bool BinaryGenerator::buildPool(const Options& options) {
     return false;
   }
   if (!readFont(options.metricsFile)) return false;
-  if (withinMemory([this] {
-        return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_, offsets_);
-      })) {
+  bool ranOut = false;
+  if (withinMemory(
+          [this] {
+            return buildIndexedPool(tables_, font_.table(), sheet_, sheetName_, pool_, offsets_);
+          },
+          ranOut)) {
     return true;
   }
   printError(getMessage(kMsgBuildMessagePoolFailed));
+  printRanOut(ranOut);
   return false;
 }
 
@@ -156,6 +175,7 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
     int failure;  // the message of its failure
     bool written = false;
     int error = 0;  // why it failed, as the system said
+    bool ranOut = false;
   };
   List lists[2] = {{outputPath(options, kIdentifierListSuffix), tables_.identifiers,
                     kMsgOutputIdentifierList, kMsgOutputIdentifierHashFailed},
@@ -166,7 +186,8 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
     for (List& list : lists) {
       clearLastFileError();
       list.written = withinMemory(
-          [&] { return writeHashList(outputs, list.path, list.entries, list.failure); });
+          [&] { return writeHashList(outputs, list.path, list.entries, list.failure); },
+          list.ranOut);
       list.error = lastFileError();
       if (!list.written) return;
     }
@@ -180,7 +201,11 @@ bool BinaryGenerator::writeWithHashLists(const Options& options, OutputSet& outp
     printAbout(list.line, list.path);
     if (!list.written) {
       printErrorAbout(list.failure, list.path);
-      printFileError(list.path, list.error);
+      if (list.ranOut) {
+        printRanOut(true);
+      } else {
+        printFileError(list.path, list.error);
+      }
       return false;
     }
   }

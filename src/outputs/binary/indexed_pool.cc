@@ -17,9 +17,12 @@
 #include "outputs/binary/indexed_pool.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -309,35 +312,86 @@ class Encoder {
   size_t queueHead_ = 0;
 };
 
+// The characters the report shows one by one in each language before it sums up the rest,
+// as the checks show the first findings of a column.
+constexpr size_t kUnstorableShownPerLanguage = 3;
+
+// A code point as the messages show it after "U+": at least four hexadecimal digits.
+std::string hexCode(uint32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c));
+  return text;
+}
+
 std::string characterText(uint32_t c) {
   std::string text;
   appendUtf8(text, c);
   return text;
 }
 
+// The characters a language's texts hold that are not shown one by one: how many, and
+// which (each once).
+struct LanguageRest {
+  size_t count = 0;
+  std::set<uint32_t> characters;
+};
+
+// The summary line of the characters of one language that were not shown one by one.
+void reportLanguageRest(int32_t column, const LanguageRest& rest, const CsvTable& sheet,
+                        const std::string& sheetName) {
+  const std::string language(sheet.cell(0, column));
+  std::string list;
+  for (uint32_t c : rest.characters) {
+    if (!list.empty()) list += ", ";
+    list += characterText(c) + " (U+" + hexCode(c) + ")";
+  }
+  printError(getMessage(kMsgUnstorableRest, {argString(sheetName), argUInt(rest.count),
+                                             argString(language), argString(list)}));
+}
+
 // Prints a message for each character the indexed pool could not store; with the sheet at
-// hand, each is followed by its place, and the unregistered ones by a summary.
+// hand, each is followed by its place, up to a few in each language (a font that lacks one
+// common letter would otherwise print a line for nearly every text), then one line for each
+// language's rest and the summary of the unregistered ones.
 void reportUnstorable(const std::vector<Unstorable>& found, const NameTables& tables,
                       const CsvTable* sheet, const std::string& sheetName) {
+  const size_t cap = sheet != nullptr ? kUnstorableShownPerLanguage : SIZE_MAX;
+  std::map<int32_t, size_t> shown;  // by column
+  std::map<int32_t, LanguageRest> rest;
+  std::vector<size_t> listed;  // the entries of `found` shown one by one
+  for (size_t k = 0; k < found.size(); ++k) {
+    const int32_t column = found[k].cell.column;
+    if (shown[column]++ < cap) {
+      listed.push_back(k);
+    } else {
+      ++rest[column].count;
+      rest[column].characters.insert(found[k].character);
+    }
+  }
   // Placed in one walk over the sheet, and only when the sheet is there to be walked.
   std::vector<SheetPlace> places;
   const bool located = sheet != nullptr;
   if (located) {
     std::vector<CellIndex> cells;
-    cells.reserve(found.size());
-    for (const Unstorable& u : found) cells.push_back(u.cell);
+    cells.reserve(listed.size());
+    for (size_t k : listed) cells.push_back(found[k].cell);
     sheet->locateCells(cells, places);
   }
-  std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
-  for (size_t k = 0; k < found.size(); ++k) {
-    const Unstorable& u = found[k];
+  for (size_t n = 0; n < listed.size(); ++n) {
+    const Unstorable& u = found[listed[n]];
     printError(
         getMessage(u.message, {argString(characterText(u.character)), argUInt(u.character)}));
-    if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
     if (!located) continue;
     printError(cellLine(
-        sheetName, places[k], sheet->sheetCell(u.cell), sheet->cell(0, u.cell.column),
+        sheetName, places[n], sheet->sheetCell(u.cell), sheet->cell(0, u.cell.column),
         messageText(kMsgCharacterInText, {argString(tables.identifiers[u.identifier].name)})));
+  }
+  for (const auto& [column, languageRest] : rest) {
+    reportLanguageRest(column, languageRest, *sheet, sheetName);
+  }
+  std::map<uint32_t, size_t> missing;  // unregistered characters by code point, and counts
+  for (const Unstorable& u : found) {
+    if (u.message == kMsgUnregisteredCharacter) ++missing[u.character];
   }
   if (!located || missing.empty()) return;
   std::string list;

@@ -4,6 +4,7 @@
 #include "outputs/binary/name_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -222,18 +223,26 @@ bool reportCollisions(const NameTables& tables, const CsvTable* sheet,
     }
   }
   if (!located || sameText) return false;
-  // A bounded search upward from the seed in use; each step hashes the whole table.
-  constexpr uint32_t kSeedTries = 1000;
+  // A bounded search upward from the seed in use; each step hashes the whole table. Past
+  // the names where no seed is likely to resolve every pair, the search is not made.
+  const uint32_t tries = seedTries(identifiers.size());
+  if (tries == 0) {
+    printError(getMessage(kMsgSeedSearchSkipped,
+                          {argUInt(identifiers.size()),
+                           argUInt(static_cast<uint64_t>(std::llround(
+                               static_cast<double>(identifiers.size()) *
+                               static_cast<double>(identifiers.size() - 1) / 8589934592.0)))}));
+    return false;
+  }
   std::vector<std::string_view> names;
   names.reserve(identifiers.size());
   for (const HashedName& entry : identifiers) names.push_back(entry.name);
   uint32_t seed = 0;
-  if (findResolvingSeed(names, hashSeed, kSeedTries, seed)) {
+  if (findResolvingSeed(names, hashSeed, tries, seed)) {
     printError(getMessage(kMsgSeedResolves, {argUInt(seed)}));
   } else {
-    printError(
-        getMessage(kMsgNoSeedResolves,
-                   {argUInt(hashSeed + 1), argUInt(static_cast<uint32_t>(hashSeed + kSeedTries))}));
+    printError(getMessage(kMsgNoSeedResolves, {argUInt(hashSeed + 1),
+                                               argUInt(static_cast<uint32_t>(hashSeed + tries))}));
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include "outputs/binary/seed_search.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "outputs/binary/hash.h"
 #include "tasks/tasks.h"
@@ -22,6 +23,17 @@ bool hashesApart(const std::vector<std::string_view>& names, uint32_t seed) {
 }
 
 }  // namespace
+
+uint32_t seedTries(size_t identifiers) {
+  constexpr uint32_t kMostTries = 1000;
+  // Names hashed in all: at about 170 ns a name (hash and sort) this is some five seconds of
+  // one processor's work, shared out between the processors.
+  constexpr double kNamesHashed = 3e7;
+  const double n = static_cast<double>(identifiers);
+  if (kMostTries * std::exp(-n * n / 8589934592.0) < 1) return 0;
+  const double tries = std::floor(kNamesHashed / std::max(n, 1.0));
+  return tries >= kMostTries ? kMostTries : std::max<uint32_t>(static_cast<uint32_t>(tries), 1);
+}
 
 bool findResolvingSeed(const std::vector<std::string_view>& names, uint32_t from, uint32_t tries,
                        uint32_t& seed) {

@@ -16,9 +16,17 @@ struct Character {
   uint32_t value;
 };
 
+// Notes where a NUL character ended the text: the grammar reads it as the end, as it
+// does the end of the data.
 struct DecodedInput {
   CharacterReader reader;
-  Character read() { return {readCodePoint(reader)}; }
+  uint64_t nulOffset = kNoNul;
+  Character read() {
+    const uint64_t at = reader.position;
+    const uint32_t value = readCodePoint(reader);
+    if (value == 0 && at < reader.size && nulOffset == kNoNul) nulOffset = at;
+    return {value};
+  }
 };
 
 using CellSpan = CsvTable::CellSpan;
@@ -69,6 +77,7 @@ bool parseDecoded(CsvTable& table, CharacterReader reader, const CsvSyntax& synt
   DecodedCells cells;
   const bool parsed = walkCsv(input, syntax, cells);
   cells.finish(table);
+  table.setNulOffset(input.nulOffset);
   return parsed;
 }
 
@@ -85,8 +94,9 @@ bool parseCsvText(CharacterReader reader, CsvTable& table, char separator, Utf8P
 
 bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, char separator,
                      Utf8Parse utf8) {
-  // A sheet whose cells do not fit in memory cannot be read; it fails like one that is
-  // not CSV, rather than ending the run.
+  // A sheet whose cells do not fit in memory cannot be read: the table is emptied and the
+  // caller told why (the read stage says so), rather than taking it for a sheet that is no
+  // CSV.
   try {
     CharacterReader reader;
     reader.data = table.bytes().data();
@@ -103,7 +113,7 @@ bool parseTableBytes(CsvTable& table, TextEncoding encoding, uint64_t position, 
     return parseDecoded(table, reader, syntax);
   } catch (const std::bad_alloc&) {
     table.clear();
-    return false;
+    throw;
   }
 }
 

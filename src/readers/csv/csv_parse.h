@@ -19,10 +19,10 @@ enum class Utf8Parse {
 
 // Parses CSV text from `reader` (in its encoding, from its position) into `table`, its
 // fields separated by `separator` (',', ';' or a tab), replacing what the table held; the
-// table keeps a copy of the text's bytes. Prints nothing;
-// false when the text breaks the grammar or its encoding, or its cells do not fit in
-// memory. A failed table holds the records stored before the fault (none when the mask
-// scan found bytes that are no UTF-8, since it checks them before the grammar).
+// table keeps a copy of the text's bytes. Prints nothing; false when the text breaks the
+// grammar or its encoding; throws std::bad_alloc, the table emptied, when its cells do not
+// fit in memory. A failed table holds the records stored before the fault (none when the
+// mask scan found bytes that are no UTF-8, since it checks them before the grammar).
 bool parseCsvText(CharacterReader reader, CsvTable& table, char separator = ',',
                   Utf8Parse utf8 = Utf8Parse::Masks);
 

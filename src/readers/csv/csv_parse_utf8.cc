@@ -541,6 +541,10 @@ bool parseUtf8Masks(CsvTable& table, uint64_t position, const CsvSyntax& syntax)
   std::vector<const uint8_t*> starts = cutSegments(begin, begin + size, large);
   const std::vector<Tally> tallies = tallySegments(starts, base, syntax, large);
   const size_t count = tallies.size();
+  // The text ends at the first NUL, or with the bytes.
+  if (!tallies.empty() && tallies.back().nul != nullptr) {
+    table.setNulOffset(static_cast<uint64_t>(tallies.back().nul - base));
+  }
 
   std::vector<Utf8Segment> segments(count);
   const Totals totals = placeSegments(tallies, segments);

@@ -1,5 +1,6 @@
 #include "readers/csv/csv_reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <string>
@@ -64,10 +65,13 @@ bool shiftJisToUtf8(const uint8_t* data, uint64_t size, std::string& utf8,
 // program cuts short takes the pages from under the parser (a bus error), and one rewritten
 // in place would change bytes after they were checked. A large sheet is read in pieces side
 // by side, since copying from the system's cache and touching fresh memory is work that
-// shares out well. False when the `size` bytes cannot be had whole or the file holds more.
-bool readWhole(File& file, uint64_t size, FileBytes& into) {
+// shares out well. False when the `size` bytes cannot be had whole or the file holds more,
+// `failure` telling which.
+bool readWhole(File& file, uint64_t size, FileBytes& into, LoadFailure& failure) {
+  failure = LoadFailure::OutOfMemory;
   uint8_t* bytes = into.allocate(size);
   if (bytes == nullptr) return false;
+  failure = LoadFailure::Read;
   const size_t threads = taskThreadCount();
   const size_t pieces = size < kReadPiece             ? 1
                         : size / kReadPiece < threads ? static_cast<size_t>(size / kReadPiece)
@@ -107,8 +111,7 @@ bool readFile(const std::filesystem::path& path, CsvTable& table, LoadStatus& st
   }
   // The table keeps the bytes: its UTF-8 cells are slices of them, not copies.
   table.clear();
-  if (!readWhole(file, size, table.bytes())) {
-    status.failure = LoadFailure::Read;
+  if (!readWhole(file, size, table.bytes(), status.failure)) {
     status.errorCode = EIO;
     return false;
   }
@@ -160,6 +163,43 @@ bool showsOtherSeparator(const CsvTable& table, bool parsed, LoadStatus& status)
   return true;
 }
 
+// The grammar ends the text at its first NUL character, so that every row after one would
+// be lost without a word: a binary file given as the sheet, or a save cut short and padded.
+// NULs alone to the end of some text are padding, which is warned about; anything else
+// after the first, or NULs without text before them, fail the read, unless the text broke
+// the grammar before the NUL (that fault is the first).
+// False, with the failure in `status`, when the NUL fails the read.
+bool acceptsNul(const CsvTable& table, bool parsed, LoadStatus& status) {
+  const CharacterReader text = table.sheetText();
+  const uint64_t at = table.nulOffset();
+  const uint64_t width =
+      text.encoding == TextEncoding::Utf8                                                ? 1
+      : text.encoding == TextEncoding::Utf16BE || text.encoding == TextEncoding::Utf16LE ? 2
+                                                                                         : 4;
+  const uint64_t after = at + width < text.size ? text.size - (at + width) : 0;
+  const uint8_t* rest = text.data + text.size - after;
+  const bool padding = std::all_of(rest, rest + after, [](uint8_t b) { return b == 0; });
+  status.nulOffset = at;
+  status.bytesAfterNul = after;
+  status.nulPlace = table.placeOfOffset(at);
+  // A file of NULs alone (a sparse file, say) is no sheet at all, not a padded one.
+  if (padding && at > text.position) {
+    status.bytesAfterNul = text.size - at;  // the padding, the first NUL's bytes included
+    return true;
+  }
+  if (!parsed) {
+    // A quote the NUL left open, or a CR right before it, is the NUL's fault.
+    SheetFaultReport report;
+    if (table.findFault(report) && report.fault != SheetFault::UnclosedQuote &&
+        report.offset + width < at) {
+      status.nulOffset = kNoNul;
+      return true;
+    }
+  }
+  status.failure = LoadFailure::Nul;
+  return false;
+}
+
 // Parses the sheet's bytes the table holds, in the encoding their mark names.
 bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadStatus& status) {
   CharacterReader reader;
@@ -180,12 +220,13 @@ bool parseSheetBytes(CsvTable& table, const SheetReadSettings& settings, LoadSta
       return false;
     }
     if (!table.bytes().copy(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size())) {
-      status.failure = LoadFailure::Read;
+      status.failure = LoadFailure::OutOfMemory;
       return false;
     }
     start = 0;
   }
   const bool parsed = parseTableBytes(table, encoding, start, settings.separator);
+  if (table.nulOffset() != kNoNul && !acceptsNul(table, parsed, status)) return false;
   const bool commas = settings.separator == ',' && !settings.separatorGiven;
   if (commas && showsOtherSeparator(table, parsed, status)) return false;
   if (parsed) return true;
@@ -258,10 +299,7 @@ bool readCsvBytes(const uint8_t* data, uint64_t size, const SheetReadSettings& s
   } else {
     table.clear();
     read = table.bytes().copy(data, size);
-    if (!read) {
-      status.failure = LoadFailure::Read;
-      status.errorCode = ENOMEM;
-    }
+    if (!read) status.failure = LoadFailure::OutOfMemory;
     read = read && parseSheetBytes(table, settings, status);
   }
   table.setLoadStatus(status);

@@ -146,6 +146,7 @@ class TableReader {
   bool damaged(std::string_view what);
   bool failCell(uint64_t row, uint64_t column, std::string reason);
   bool failBeyondLimits(uint64_t row, uint64_t column);
+  bool failRepeats(uint64_t row, uint64_t column);
 
   std::string_view xml_;
   const OdsDocument& document_;
@@ -160,6 +161,7 @@ class TableReader {
   uint64_t row_ = 0;
   uint64_t column_ = 0;
   uint64_t textSize_ = 0;  // of every cell placed, repeated cells counted each time
+  uint64_t copies_ = 0;    // cells placed as copies of a repeated one (kOdsMaxRepeatedCells)
   std::string parseError_;
 };
 
@@ -264,6 +266,8 @@ bool TableReader::readRow(const XmlTag& tag, size_t& end) {
       if (column_ + repeat > kOdsMaxColumns) {
         return failBeyondLimits(row_, std::max(column_, kOdsMaxColumns));
       }
+      if (repeat - 1 > kOdsMaxRepeatedCells - copies_) return failRepeats(row_, column_);
+      copies_ += repeat - 1;
       cells_.push_back({column_, repeat, offset, rowText_.size() - offset, format});
     }
     column_ = std::min(column_ + repeat, uint64_t{1} << 50);
@@ -451,13 +455,18 @@ bool TableReader::placeRow(uint64_t repeat) {
   // the format's last, past the grid a table holds, or past the text it holds, is refused.
   const uint64_t pastGrid = kMaxSheetSize / columns;
   const uint64_t pastText = row_ + (rowSize == 0 ? repeat : (kMaxSheetSize - textSize_) / rowSize);
-  const uint64_t refused = std::min({kOdsMaxRows, pastGrid, pastText});
+  uint64_t rowCells = 0;
+  for (const RowCell& cell : cells_) rowCells += cell.repeat;
+  const uint64_t pastCopies = row_ + 1 + (kOdsMaxRepeatedCells - copies_) / rowCells;
+  const uint64_t refused = std::min({kOdsMaxRows, pastGrid, pastText, pastCopies});
   if (refused < row_ + repeat) {
     const uint64_t at = std::max(refused, row_);
     if (at >= kOdsMaxRows) return failBeyondLimits(at, cells_.front().column);
+    if (refused == pastCopies) return failRepeats(at, cells_.front().column);
     return failCell(at, last.column,
                     messageText(kMsgSheetGridTooLarge, {argUInt(at + 1), argUInt(columns)}));
   }
+  copies_ += (repeat - 1) * rowCells;
   for (uint64_t r = 0; r < repeat; ++r, ++row_) {
     textSize_ += rowSize;
     for (const RowCell& cell : cells_) {
@@ -513,6 +522,10 @@ bool TableReader::failBeyondLimits(uint64_t row, uint64_t column) {
   return failCell(row, column,
                   messageText(kMsgCellReferenceBeyondLimits,
                               {argString(cellReference(shownRow, shownColumn))}));
+}
+
+bool TableReader::failRepeats(uint64_t row, uint64_t column) {
+  return failCell(row, column, messageText(kMsgOdsRepeatsTooMany, {argUInt(kOdsMaxRepeatedCells)}));
 }
 
 }  // namespace

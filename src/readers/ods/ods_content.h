@@ -31,6 +31,13 @@ namespace korvane {
 constexpr uint64_t kOdsMaxColumns = 16384;
 constexpr uint64_t kOdsMaxRows = 1048576;
 
+// The most copies of cells with text that repeats may add to a sheet. The cells a file
+// writes out are bounded by its size, but a repeat of a few bytes fills millions of cells,
+// each of which costs memory as any other: a table of 16,384 repeated columns repeated in
+// 131,072 rows would be two billion cells. A sheet that repeats text this often is refused
+// at the cell that would pass it (a spreadsheet repeats empty cells, which cost nothing).
+constexpr uint64_t kOdsMaxRepeatedCells = uint64_t{1} << 24;
+
 // What the whole document says about the cells of its tables.
 struct OdsDocument {
   std::string fileName;  // as messages name the file (UTF-8)

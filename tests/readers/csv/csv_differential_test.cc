@@ -110,6 +110,8 @@ struct Outcome {
   CellIndex cell;
   bool cellKnown = false;          // a Shift_JIS sheet whose bytes do not map names no cell
   std::vector<SheetPlace> places;  // of every cell of a parsed table
+  // The loader refused a NUL followed by more, which the grammar takes as the text's end.
+  bool nulRefused = false;
 };
 
 // Reads `table` back, the locator included. The locator must find every field of every
@@ -216,6 +218,10 @@ bool readThrough(Path path, const std::string& text, char separator, Outcome& ou
                             table);
     }
   }
+  if (!parsed && table.loadStatus().failure == LoadFailure::Nul) {
+    outcome.nulRefused = true;
+    return true;
+  }
   outcome = outcomeOf(table, parsed);
   return true;
 }
@@ -239,6 +245,20 @@ void expectPathsAgree(const std::string& text, char separator, Outcome& referenc
         testing::PrintToString(separator) + ": " +
         (text.size() < 1000 ? testing::PrintToString(text)
                             : "a sheet of " + std::to_string(text.size()) + " bytes");
+    // The loader (a marked or Shift_JIS sheet) refuses a NUL followed by anything but NULs,
+    // or one with no text before it, where the grammar reads it as the end, unless the
+    // grammar failed before it.
+    const size_t nul = text.find('\0');
+    const bool nulThenMore = nul == 0 || (nul != std::string::npos &&
+                                          text.find_first_not_of('\0', nul) != std::string::npos);
+    const bool loader = path != Path::MasksOneScan && path != Path::MasksSegmented;
+    if (o.nulRefused) {
+      ASSERT_TRUE(nulThenMore) << where;
+      continue;
+    }
+    if (loader && nulThenMore) {
+      ASSERT_FALSE(reference.parsed) << where;
+    }
     ASSERT_EQ(o.parsed, reference.parsed) << where;
     ASSERT_EQ(o.fault, reference.fault) << where;
     ASSERT_EQ(placeText(o.place), placeText(reference.place)) << where;

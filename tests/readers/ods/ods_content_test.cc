@@ -8,6 +8,7 @@
 #include "common/table_grid.h"
 #include "console/messages.h"
 #include "readers/csv/sheet_locator.h"
+#include "readers/spreadsheet.h"
 
 namespace korvane {
 namespace {
@@ -379,13 +380,22 @@ TEST(OdsContent, CellsThatCannotBeTakenFailAtTheirCell) {
            id + "</table:table-row>",
        {1048576, 0},
        messageText(kMsgCellReferenceBeyondLimits, {argString("A1048577")})},
-      {"repeated cells past the sheet's size",
+      // A few bytes that would fill billions of cells are refused at the first row past
+      // the copies a sheet may hold, before any of them costs memory.
+      {"repeated cells past the copies a sheet holds",
        header +
            "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
            "table:number-columns-repeated=\"16384\" "
            "office:value-type=\"string\"><text:p>r</text:p></table:table-cell></table:table-row>",
-       {131071, 0},
-       messageText(kMsgSheetGridTooLarge, {argUInt(131072), argUInt(16384)})},
+       {1025, 0},
+       messageText(kMsgOdsRepeatsTooMany, {argUInt(kOdsMaxRepeatedCells)})},
+      {"repeated rows of a few repeated cells past the copies",
+       header + row(id) +
+           "<table:table-row table:number-rows-repeated=\"200000\"><table:table-cell "
+           "table:number-columns-repeated=\"100\" "
+           "office:value-type=\"string\"><text:p>r</text:p></table:table-cell></table:table-row>",
+       {static_cast<int32_t>(3 + (kOdsMaxRepeatedCells - 99) / 100), 0},
+       messageText(kMsgOdsRepeatsTooMany, {argUInt(kOdsMaxRepeatedCells)})},
       {"a reference to a surrogate",
        header + row(id + text("&#xD800;")),
        {1, 1},
@@ -407,6 +417,31 @@ TEST(OdsContent, CellsThatCannotBeTakenFailAtTheirCell) {
     // The header was read before the cell, so that the report names its language.
     EXPECT_EQ(table.cell(0, 1), "en") << c.name;
   }
+}
+
+// A character reference to U+0000 puts a NUL in a cell, where every later stage would end
+// its text: followed by more it fails the read at its cell; at the end it is dropped, with
+// a note. The check is the readers' shared one, which .xlsx cells pass through too.
+TEST(OdsContent, ANulInACellFailsUnlessOnlyNulsFollow) {
+  const std::string header = row(text("id") + text("en"));
+  CsvTable table;
+  ASSERT_TRUE(readTable(header + row(text("HELLO") + text("a&#0;bc")), table));
+  EXPECT_FALSE(acceptsCellNuls(table));
+  EXPECT_EQ(table.loadStatus().failure, LoadFailure::Spreadsheet);
+  EXPECT_EQ(table.loadStatus().cell.row, 1);
+  EXPECT_EQ(table.loadStatus().cell.column, 1);
+  EXPECT_EQ(table.loadStatus().reason, messageText(kMsgNulInCell, {argUInt(2)}));
+
+  CsvTable padded;
+  ASSERT_TRUE(
+      readTable(header + row(text("HELLO") + text("a&#0;&#0;")) + row(text("B&#0;")), padded));
+  EXPECT_TRUE(acceptsCellNuls(padded));
+  EXPECT_EQ(padded.cell(1, 1), "a");
+  EXPECT_EQ(padded.cell(2, 0), "B");
+  ASSERT_EQ(padded.readNotes.size(), 2u);
+  EXPECT_EQ(padded.readNotes[0].cell.row, 1);
+  EXPECT_EQ(padded.readNotes[0].reason, messageText(kMsgNulEndsCell));
+  EXPECT_EQ(padded.readNotes[1].cell.column, 0);
 }
 
 TEST(OdsContent, DamagedXmlFailsTheFile) {
