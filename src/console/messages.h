@@ -174,6 +174,18 @@ enum MessageId : int {
   // A team's daily workflow: options, build steps, checks' small things (340 to 369).
 
   // Outputs, their directories, locks, signals and replace files (370 to 399).
+  kMsgErrorReadOnlyFile = 370,
+  kMsgErrorNoOutputDirectory = 371,
+  kMsgErrorLinkLoop = 372,
+  kMsgErrorTooManyOpenFiles = 373,
+  kMsgErrorInvalidArgument = 374,
+  kMsgErrorBusy = 375,
+  kMsgErrorQuota = 376,
+  kMsgErrorExists = 377,
+  kMsgOutputNameControl = 378,
+  kMsgCopyIsPipe = 379,
+  kMsgCopiesMeet = 380,
+  kMsgEmptyPrefix = 381,
 
   // Reading faults, limits and memory, the inspector's run (400 to 429).
 
@@ -184,8 +196,7 @@ enum MessageId : int {
 // for the console's code page. Never fails.
 std::string getMessage(int number, const std::vector<FormatArg>& args = {});
 // The same for a given language choice and code page (what the catalog does on every call).
-std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese,
-                       int codePage);
+std::string getMessage(int number, const std::vector<FormatArg>& args, bool japanese, int codePage);
 
 // One message of a catalog, in both console languages (UTF-8).
 struct CatalogText {

@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "tasks/tasks.h"
@@ -54,11 +55,38 @@ int messageOfRole(InputRole role) {
   return kMsgIsTheSheet;
 }
 
-std::filesystem::path comparablePath(const std::filesystem::path& path) {
+}  // namespace
+
+std::filesystem::path realOutputPath(const std::filesystem::path& path) {
+  // The directory's links are followed as far as it exists; the rest of it, and the name,
+  // are taken as written, lexically normal.
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute).lexically_normal();
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  std::filesystem::path real = std::filesystem::weakly_canonical(parent, error);
+  if (error) real = std::filesystem::absolute(parent, error);
+  if (error) real = parent;
+  return (real / path.filename()).lexically_normal();
 }
+
+namespace {
+
+// realOutputPath for many outputs, most of them in a few directories: each directory is
+// resolved once.
+class RealPaths {
+ public:
+  std::filesystem::path of(const std::filesystem::path& path) {
+    const std::filesystem::path parent = path.parent_path();
+    auto found = directories_.find(parent.native());
+    if (found == directories_.end()) {
+      const std::filesystem::path real = realOutputPath(parent / "x").parent_path();
+      found = directories_.emplace(parent.native(), real).first;
+    }
+    return found->second / path.filename();
+  }
+
+ private:
+  std::map<std::filesystem::path::string_type, std::filesystem::path> directories_;
+};
 
 }  // namespace
 
@@ -86,21 +114,13 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
     file.refuse(ELOOP);
     return false;
   }
-  output.key = comparablePath(output.target.path);
   const FileKind kind = output.target.kind;
-  if (kind == FileKind::Directory || kind == FileKind::Other || !output.target.writable) {
+  if (kind == FileKind::Directory || kind == FileKind::Other) {
     file.refuse(kind == FileKind::Directory ? EISDIR : EACCES);
     return false;
   }
   if (kind == FileKind::Regular || kind == FileKind::Missing) {
-    if (!openTemporaryFile(file, output.target.path.parent_path(), mode, output.temporary)) {
-      return false;
-    }
-    // The output replaces a file: while the bytes agree with it, nothing is written.
-    if (kind == FileKind::Regular) {
-      givePermissions(output.temporary, output.target);
-      if (leaveUnchanged) file.compareWith(output.target.path);
-    }
+    if (!openBeside(file, output, mode)) return false;
   } else if (!openFile(file, output.target.path, mode)) {
     // A device or a pipe cannot be renamed over: it is written as it stands.
     return false;
@@ -108,6 +128,36 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
   std::lock_guard<std::mutex> lock(mutex_);
   slot = outputs_.size();
   outputs_.push_back(std::move(output));
+  return true;
+}
+
+bool OutputSet::openBeside(File& file, Output& output, const char* mode) {
+  const OutputTarget& target = output.target;
+  const std::filesystem::path directory = target.path.parent_path();
+  if (!openTemporaryFile(file, directory, mode, output.temporary)) {
+    if (file.errorCode() == ENOENT && target.kind == FileKind::Missing &&
+        fileKind(directory.empty() ? std::filesystem::path(".") : directory) == FileKind::Missing) {
+      file.refuse(kReasonNoOutputDirectory);
+      return false;
+    }
+    // A read-only file whose directory takes no new file either (a read-only file system)
+    // is still compared, through a stream that keeps nothing: if it is unchanged the run
+    // succeeds without writing.
+    if (target.writable || !output.leaveUnchanged || !openFile(file, nullDevice(), mode) ||
+        !file.compareWith(target.path)) {
+      if (!target.writable && target.refusal != 0) {
+        file.discard();
+        file.refuse(target.refusal);
+      }
+      return false;
+    }
+    return true;
+  }
+  // The output replaces a file: while the bytes agree with it, nothing is written.
+  if (target.kind == FileKind::Regular) {
+    givePermissions(output.temporary, target);
+    if (output.leaveUnchanged) file.compareWith(target.path);
+  }
   return true;
 }
 
@@ -139,11 +189,26 @@ bool OutputSet::commit() {
   // own lock here and after it in the tasks that open outputs.
   std::unique_lock<std::mutex> lock(mutex_);
   if (!sheetUnchanged()) return false;
+  RealPaths real;
+  for (Output& output : outputs_) output.key = real.of(output.target.path);
   dropSuperseded();
   if (!targetsApart()) return false;
   lock.unlock();
   findUnchangedTextOutputs();
+  if (!replaceable()) return false;
   return putInPlace();
+}
+
+bool OutputSet::replaceable() const {
+  // A file the user may not write is left as it is when its bytes stay; when they would
+  // change, the run fails here, before any output is put in place.
+  for (const Output& output : outputs_) {
+    if (output.superseded || output.unchanged || output.target.writable) continue;
+    reportFailure(output);
+    printFileError(output.path, output.target.refusal != 0 ? output.target.refusal : EACCES);
+    return false;
+  }
+  return true;
 }
 
 bool OutputSet::sheetUnchanged() const {

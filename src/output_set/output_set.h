@@ -66,7 +66,7 @@ class OutputSet {
   struct Output {
     std::filesystem::path path;       // as named
     OutputTarget target;              // what the path led to when it was opened
-    std::filesystem::path key;        // the target's path, absolute and normal
+    std::filesystem::path key;        // realOutputPath of the target, set by commit
     std::filesystem::path temporary;  // empty when written directly
     int failure = 0;
     std::string argument;
@@ -77,6 +77,9 @@ class OutputSet {
     bool placed = false;      // renamed over its target
     uint64_t listRank = 0;    // see setListRank
   };
+  // open() for a regular file or none: a temporary file beside it, or for a read-only file
+  // in a place that takes no new file, a stream that compares and keeps nothing.
+  static bool openBeside(File& file, Output& output, const char* mode);
   // Prints the output's own failure message.
   static void reportFailure(const Output& output);
   // Removes an output's temporary file, if any.
@@ -87,12 +90,17 @@ class OutputSet {
   void dropSuperseded();
   bool targetsApart() const;
   void findUnchangedTextOutputs();
+  bool replaceable() const;
   bool putInPlace();
 
   mutable std::mutex mutex_;  // outputs are opened and closed side by side
   std::vector<Input> inputs_;
   std::deque<Output> outputs_;
 };
+
+// The file `path` reaches, for comparing outputs: the real path of its directory (links
+// followed, as far as the directory exists) and its name.
+std::filesystem::path realOutputPath(const std::filesystem::path& path);
 
 // Prints "PATH: reason" when a file that could not be read is a named pipe, a socket or a
 // device (a directory has the system's own reason); nothing otherwise.

@@ -88,6 +88,8 @@ std::string pathToUtf8(const std::filesystem::path& path) {
   return wideToUtf8(native.data(), native.size());
 }
 
+std::filesystem::path nullDevice() { return L"NUL"; }
+
 bool isPortableFileNameComponent(std::string_view name) {
   for (char c : name) {
     const unsigned char byte = static_cast<unsigned char>(c);

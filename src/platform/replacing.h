@@ -33,6 +33,7 @@ struct OutputTarget {
   std::filesystem::path path;  // the path with its links followed: the file to replace
   FileKind kind = FileKind::Missing;
   bool writable = true;      // false for an existing file the user may not write
+  int refusal = 0;           // why not: kReasonReadOnlyFile, EROFS or EACCES
   FileStamp stamp;           // of an existing regular file
   uint32_t permissions = 0;  // of an existing regular file, where the platform has them
 };

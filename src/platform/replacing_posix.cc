@@ -125,8 +125,16 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
     target.stamp = stampOf(st);
     target.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     // A file with no write permission for anyone is one the user protects (a checked-in
-    // file, say): it is not replaced, even by a user whom the system would let.
-    target.writable = (st.st_mode & 0222) != 0 && access(current.c_str(), W_OK) == 0;
+    // file, say): it is not replaced, even by a user whom the system would let. A read-only
+    // file system is named as such, whatever the file's own permissions.
+    const bool allowed = access(current.c_str(), W_OK) == 0;
+    const int denied = allowed ? 0 : errno;
+    target.writable = allowed && (st.st_mode & 0222) != 0;
+    if (!target.writable) {
+      target.refusal = denied == EROFS            ? EROFS
+                       : (st.st_mode & 0222) == 0 ? kReasonReadOnlyFile
+                                                  : EACCES;
+    }
     return true;
   }
   return false;

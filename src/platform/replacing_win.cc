@@ -140,6 +140,7 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
   if (known && target.kind == FileKind::Regular) {
     target.stamp = stampOf(info);
     target.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (!target.writable) target.refusal = kReasonReadOnlyFile;
     // A link is written through: the file it leads to is the one replaced.
     const std::wstring final = finalPath(handle);
     if (!final.empty() && !isFoundUnderItsOwnName(final, path)) target.path = final;
