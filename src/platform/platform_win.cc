@@ -210,6 +210,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                               std::to_wstring(count.fetch_add(1)) + L"-" + std::to_wstring(clock) +
                               L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
     const int descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
     if (descriptor < 0) {

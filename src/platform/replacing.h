@@ -57,6 +57,20 @@ bool removeFile(const std::filesystem::path& path);
 bool holdTemporaryName(const std::filesystem::path& path);
 // Forgets a noted path (once the file is renamed or removed).
 void releaseTemporaryName(const std::filesystem::path& path);
+// A thread's making of a temporary file, from noting its name to the file's creation: the
+// handler's sweep waits for every making under way to end, and none starts after the sweep,
+// so that no file is made once the handler has removed them.
+class TemporaryCreation {
+ public:
+  TemporaryCreation();
+  ~TemporaryCreation();
+  TemporaryCreation(const TemporaryCreation&) = delete;
+  TemporaryCreation& operator=(const TemporaryCreation&) = delete;
+
+ private:
+  bool blocked_ = false;  // the thread's signals were held back here
+};
+
 // Holds back those signals (on every thread) while renames go on, so that a run is ended by
 // them either before its outputs are put in place or after, never between; `on` false lets
 // them in again (a signal that came meanwhile then ends the process).

@@ -3,9 +3,11 @@
 // names live in static memory that a signal handler can walk without taking a lock.
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,7 +51,20 @@ constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<bool> deferring{false};
 std::atomic<int> deferredSignal{0};
 
+// The makings of temporary files under way (see TemporaryCreation), and whether a handler
+// has begun to sweep.
+std::atomic<int> creating{0};
+std::atomic<bool> ending{false};
+thread_local int creationDepth = 0;
+
 void endBySignal(int signal) {
+  // A thread making a file holds these signals back, so the handler never runs inside one
+  // of its own makings; the others are waited for.
+  ending.store(true);
+  while (creating.load() != 0) {
+    const struct timespec pauseTime = {0, 100000};
+    nanosleep(&pauseTime, nullptr);
+  }
   temporaryNames.forEach([](const char* name) { unlink(name); });
   // Then the signal's own ending: its default action, taken as the handler returns.
   struct sigaction action;
@@ -161,6 +176,32 @@ bool removeFile(const std::filesystem::path& path) {
   return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+TemporaryCreation::TemporaryCreation() {
+  // Held back, the signals cannot stop this thread while it holds the names' lock, which a
+  // making on another thread may be waiting for while the handler waits for that making.
+  creating.fetch_add(1);
+  // A making within one (a name released as a creation fails) changes nothing.
+  if (creationDepth++ != 0) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int other : kCleanedSignals) sigaddset(&set, other);
+  blocked_ = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+  if (!ending.load()) return;
+  // The process is ending: this file is never made.
+  creating.fetch_sub(1);
+  for (;;) pause();
+}
+
+TemporaryCreation::~TemporaryCreation() {
+  creating.fetch_sub(1);
+  --creationDepth;
+  if (!blocked_) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int other : kCleanedSignals) sigaddset(&set, other);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 bool holdTemporaryName(const std::filesystem::path& path) {
   std::call_once(handlersInstalled, installHandlers);
   const std::string& text = path.native();
@@ -168,6 +209,7 @@ bool holdTemporaryName(const std::filesystem::path& path) {
 }
 
 void releaseTemporaryName(const std::filesystem::path& path) {
+  TemporaryCreation creation;  // the names' lock is taken with the signals held back
   temporaryNames.release(path.c_str(), path.native().size());
 }
 
@@ -199,6 +241,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                              std::to_string(temporaryCount.fetch_add(1)) + "-" +
                              std::to_string(clock % 1000000007) + ".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
     const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {

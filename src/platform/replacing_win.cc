@@ -96,9 +96,18 @@ TemporaryNames<wchar_t> temporaryNames;
 // output is in place or after all are.
 std::atomic<bool> deferring{false};
 
+// The makings of temporary files under way (see TemporaryCreation), and whether the
+// handler has begun to sweep.
+std::atomic<int> creating{0};
+std::atomic<bool> ending{false};
+thread_local int creationDepth = 0;
+
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     while (deferring.load()) Sleep(1);
+    // The handler runs on a thread of its own: the makings under way end without it.
+    ending.store(true);
+    while (creating.load() != 0) Sleep(1);
     temporaryNames.forEach([](const wchar_t* name) { DeleteFileW(name); });
   }
   return FALSE;  // the next handler, in the end the system's, ends the process
@@ -169,6 +178,21 @@ void givePermissions(const std::filesystem::path&, const OutputTarget&) {}
 
 bool removeFile(const std::filesystem::path& path) {
   return DeleteFileW(path.c_str()) || isAbsence(GetLastError());
+}
+
+TemporaryCreation::TemporaryCreation() {
+  creating.fetch_add(1);
+  // A making within one (a name released as a creation fails) changes nothing.
+  if (creationDepth++ != 0) return;
+  if (!ending.load()) return;
+  // The process is ending: this file is never made.
+  creating.fetch_sub(1);
+  for (;;) Sleep(INFINITE);
+}
+
+TemporaryCreation::~TemporaryCreation() {
+  creating.fetch_sub(1);
+  --creationDepth;
 }
 
 bool holdTemporaryName(const std::filesystem::path& path) {
