@@ -153,10 +153,14 @@ bool OutputSet::openBeside(File& file, Output& output, const char* mode) {
     }
     return true;
   }
-  // The output replaces a file: while the bytes agree with it, nothing is written.
+  // The output replaces a file: while the bytes agree with it, nothing is written. They are
+  // compared with a name of their own for the file, which another run cannot replace.
   if (target.kind == FileKind::Regular) {
     givePermissions(output.temporary, target);
-    if (output.leaveUnchanged) file.compareWith(target.path);
+    if (!output.leaveUnchanged) return true;
+    const bool kept = target.writable &&
+                      keepUnderTemporaryName(target.path, directory, output.kept, output.keptStamp);
+    file.compareWith(kept ? output.kept : target.path);
   }
   return true;
 }
@@ -177,6 +181,11 @@ void OutputSet::reportFailure(const Output& output) {
 }
 
 void OutputSet::dropTemporary(Output& output) {
+  if (!output.kept.empty()) {
+    removeFile(output.kept);
+    releaseTemporaryName(output.kept);
+    output.kept.clear();
+  }
   if (output.temporary.empty() || output.placed) return;
   removeFile(output.temporary);
   releaseTemporaryName(output.temporary);
@@ -195,8 +204,36 @@ bool OutputSet::commit() {
   if (!targetsApart()) return false;
   lock.unlock();
   findUnchangedTextOutputs();
-  if (!replaceable()) return false;
-  return putInPlace();
+  // Runs that share a directory put their outputs in place one at a time, each its whole
+  // set; what one run found unchanged is looked at again once the others are done.
+  lockDirectories();
+  recheckUnchanged();
+  const bool placed = replaceable() && putInPlace();
+  locks_.clear();
+  return placed;
+}
+
+void OutputSet::lockDirectories() {
+  // In one order in every run, so that two runs that share more than one directory never
+  // wait for each other's.
+  std::set<std::filesystem::path> directories;
+  for (const Output& output : outputs_) {
+    if (!output.superseded && !output.temporary.empty()) {
+      directories.insert(output.key.parent_path());
+    }
+  }
+  for (const std::filesystem::path& directory : directories) {
+    auto lock = std::make_unique<DirectoryLock>();
+    if (lock->lock(directory)) locks_.push_back(std::move(lock));
+  }
+}
+
+void OutputSet::recheckUnchanged() {
+  for (Output& output : outputs_) {
+    if (output.superseded || !output.unchanged || output.kept.empty()) continue;
+    FileStamp now;
+    output.restore = !stampFile(output.target.path, now) || !(now == output.keptStamp);
+  }
 }
 
 bool OutputSet::replaceable() const {
@@ -296,7 +333,8 @@ void OutputSet::findUnchangedTextOutputs() {
   std::vector<char> same(toCompare.size(), 0);
   runTasks(toCompare.size(), kCompareThreads, [&](size_t k) {
     const Output& output = outputs_[toCompare[k]];
-    same[k] = sameBytes(output.temporary, output.target.path) ? 1 : 0;
+    same[k] =
+        sameBytes(output.temporary, output.kept.empty() ? output.target.path : output.kept) ? 1 : 0;
   });
   for (size_t k = 0; k < toCompare.size(); ++k) {
     if (same[k] != 0) outputs_[toCompare[k]].unchanged = true;
@@ -311,22 +349,30 @@ bool OutputSet::putInPlace() {
   std::vector<Output*> swapped;
   for (Output& output : outputs_) {
     if (output.superseded || output.temporary.empty()) continue;
-    if (output.unchanged) {
+    if (output.unchanged && !output.restore) {
       dropTemporary(output);
       continue;
     }
-    if (!swapInto(output.temporary, output.target.path)) {
+    // An unchanged output whose file another run replaced gets back the file it matched.
+    if (!swapInto(output.restore ? output.kept : output.temporary, output.target.path)) {
       reportFailure(output);
       printError(getMessage(kMsgNotPutInPlace));
       placed = false;
       break;
+    }
+    if (output.restore) {
+      dropTemporary(output);  // the other run's file, now under the kept name, goes too
+      continue;
     }
     output.placed = true;
     swapped.push_back(&output);
   }
   // What the outputs replaced may be left under their temporary names.
   runTasks(swapped.size(), kCompareThreads, [&](size_t k) { removeFile(swapped[k]->temporary); });
-  for (Output* output : swapped) releaseTemporaryName(output->temporary);
+  for (Output* output : swapped) {
+    releaseTemporaryName(output->temporary);
+    dropTemporary(*output);  // its kept name, if any
+  }
   holdSignals(false);
   return placed;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ class OutputSet {
     OutputTarget target;              // what the path led to when it was opened
     std::filesystem::path key;        // realOutputPath of the target, set by commit
     std::filesystem::path temporary;  // empty when written directly
+    // A name of its own for the file it replaces (see keepUnderTemporaryName), so that an
+    // output found unchanged can still be put in place when another run replaced the file
+    // meanwhile; empty when there is none.
+    std::filesystem::path kept;
+    FileStamp keptStamp;
     int failure = 0;
     std::string argument;
     bool closed = false;
@@ -75,6 +81,7 @@ class OutputSet {
     bool unchanged = false;   // its bytes equal the target's: the target stays
     bool superseded = false;  // a later output of the same kind took its name
     bool placed = false;      // renamed over its target
+    bool restore = false;     // unchanged, yet another run replaced its file since
     uint64_t listRank = 0;    // see setListRank
   };
   // open() for a regular file or none: a temporary file beside it, or for a read-only file
@@ -91,11 +98,14 @@ class OutputSet {
   bool targetsApart() const;
   void findUnchangedTextOutputs();
   bool replaceable() const;
+  void lockDirectories();
+  void recheckUnchanged();
   bool putInPlace();
 
   mutable std::mutex mutex_;  // outputs are opened and closed side by side
   std::vector<Input> inputs_;
   std::deque<Output> outputs_;
+  std::vector<std::unique_ptr<DirectoryLock>> locks_;  // held while the outputs are put in place
 };
 
 // The file `path` reaches, for comparing outputs: the real path of its directory (links

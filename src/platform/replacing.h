@@ -51,6 +51,30 @@ void givePermissions(const std::filesystem::path& path, const OutputTarget& repl
 // Removes a file; true when it is gone (or was never there).
 bool removeFile(const std::filesystem::path& path);
 
+// Gives the regular file at `path` a second name of its own in `directory` (a hard link,
+// named and noted like a temporary file), and sets `name` and `stamp` to it: the bytes stay
+// reachable under that name however `path` is replaced. False when the file system cannot.
+bool keepUnderTemporaryName(const std::filesystem::path& path,
+                            const std::filesystem::path& directory, std::filesystem::path& name,
+                            FileStamp& stamp);
+
+// An advisory lock of a directory (of the directory itself, so that no file is made for
+// it), held from lock() until the object goes: runs that put outputs in place in one
+// directory take turns. Waits while another process holds it.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  // False when the directory cannot be locked (a file system without such locks): the run
+  // then goes on unlocked, as it did before there were locks.
+  bool lock(const std::filesystem::path& directory);
+
+ private:
+  intptr_t handle_ = -1;
+};
+
 // Notes a temporary file's path (before it is made), so that SIGINT, SIGTERM or SIGHUP
 // (Ctrl+C on Windows) remove it before the process ends with the signal's usual status; the
 // first call installs the handlers. False when no more names can be noted.

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -226,6 +227,52 @@ void holdSignals(bool on) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   endBySignal(signal);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool keepUnderTemporaryName(const std::filesystem::path& path,
+                            const std::filesystem::path& directory, std::filesystem::path& name,
+                            FileStamp& stamp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string leaf = ".qel-korvane-" + std::to_string(getpid()) + "-" +
+                             std::to_string(temporaryCount.fetch_add(1)) + "-kept.tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    TemporaryCreation creation;
+    if (!holdTemporaryName(name)) return false;
+    if (link(path.c_str(), name.c_str()) == 0) {
+      struct stat st;
+      if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        stamp = stampOf(st);
+        return true;
+      }
+      unlink(name.c_str());
+    }
+    const int error = errno;
+    releaseTemporaryName(name);
+    if (error != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+DirectoryLock::~DirectoryLock() {
+  // Closing the directory lets go of its lock.
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool DirectoryLock::lock(const std::filesystem::path& directory) {
+  const int descriptor =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  int result = 0;
+  do {
+    result = flock(descriptor, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  handle_ = descriptor;
+  return true;
 }
 
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,

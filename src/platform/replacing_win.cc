@@ -195,6 +195,50 @@ TemporaryCreation::~TemporaryCreation() {
   --creationDepth;
 }
 
+bool keepUnderTemporaryName(const std::filesystem::path& path,
+                            const std::filesystem::path& directory, std::filesystem::path& name,
+                            FileStamp& stamp) {
+  static std::atomic<unsigned long> count{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(count.fetch_add(1)) + L"-kept.tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    TemporaryCreation creation;
+    if (!holdTemporaryName(name)) return false;
+    if (CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != 0) {
+      if (stampFile(name, stamp)) return true;
+      DeleteFileW(name.c_str());
+    }
+    const DWORD error = GetLastError();
+    releaseTemporaryName(name);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  name.clear();
+  return false;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ == -1) return;
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  OVERLAPPED at = {};
+  UnlockFileEx(handle, 0, 1, 0, &at);
+  CloseHandle(handle);
+}
+
+bool DirectoryLock::lock(const std::filesystem::path& directory) {
+  const HANDLE handle = CreateFileW(directory.empty() ? L"." : directory.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at = {};
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) == 0) {
+    CloseHandle(handle);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(handle);
+  return true;
+}
+
 bool holdTemporaryName(const std::filesystem::path& path) {
   std::call_once(handlerInstalled, [] { SetConsoleCtrlHandler(removeTemporaryFiles, TRUE); });
   const std::wstring& text = path.native();

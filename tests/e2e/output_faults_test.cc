@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -259,6 +261,53 @@ TEST(OutputFaults, SignalsWhileManyOutputsAreMadeLeaveNoTemporaryFile) {
     for (const std::string& name : box.files("out")) fs::remove(box.dir() / "out" / name);
   }
   EXPECT_GT(caught, 0);
+}
+
+// Two sheets of a thousand languages that agree in every other language, so that each run
+// finds half of the other's tables unchanged.
+std::string halfAlike(char which) {
+  std::string header = "id";
+  std::string row = "HELLO";
+  for (int l = 0; l < 1000; ++l) {
+    header += ",l" + std::to_string(l);
+    row += ",t" + std::to_string(l) + (l % 2 == 0 ? std::string(1, which) : std::string());
+  }
+  return header + "\r\n" + row + "\r\n";
+}
+
+TEST(OutputFaults, RunsOfManyOutputsSharingADirectoryEachLeaveTheirWholeSet) {
+  const char* names[] = {"a.csv", "b.csv"};
+  std::map<std::string, std::string> alone[2];
+  for (int k = 0; k < 2; ++k) {
+    Sandbox box;
+    box.write(names[k], halfAlike(k == 0 ? 'a' : 'b'));
+    ASSERT_EQ(box.run({"-s", "-o", ".", names[k]}).status, 0);
+    for (const std::string& name : box.files()) {
+      if (name != names[k]) alone[k][name] = box.read(name);
+    }
+  }
+  Sandbox box;
+  box.mkdir("out");
+  for (int k = 0; k < 2; ++k) box.write(names[k], halfAlike(k == 0 ? 'a' : 'b'));
+  for (int pair = 0; pair < 20; ++pair) {
+    SCOPED_TRACE(pair);
+    e2e::Run runs[2];
+    std::thread first([&] { runs[0] = box.run({"-s", "-o", "out", names[0]}); });
+    runs[1] = box.run({"-s", "-o", "out", names[1]});
+    first.join();
+    EXPECT_EQ(runs[0].status, 0) << runs[0].err;
+    EXPECT_EQ(runs[1].status, 0) << runs[1].err;
+    // Every file is of one run, the same run for all of them.
+    int of[2] = {0, 0};
+    for (const std::string& name : box.files("out")) {
+      const std::string bytes = box.read("out/" + name);
+      for (int k = 0; k < 2; ++k) of[k] += alone[k].count(name) != 0 && alone[k][name] == bytes;
+    }
+    const size_t total = box.files("out").size();
+    EXPECT_EQ(total, alone[0].size());
+    EXPECT_TRUE(static_cast<size_t>(of[0]) == total || static_cast<size_t>(of[1]) == total)
+        << of[0] << " of the first run, " << of[1] << " of the second";
+  }
 }
 
 }  // namespace
