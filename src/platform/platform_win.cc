@@ -210,11 +210,15 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                               std::to_wstring(count.fetch_add(1)) + L"-" + std::to_wstring(clock) +
                               L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
-    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
-    const int descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
+    int descriptor = -1;
+    int error = 0;
+    {
+      TemporaryCreation creation;
+      descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
+      error = errno;
+    }
     if (descriptor < 0) {
-      const int error = errno;
       releaseTemporaryName(name);
       if (error == EEXIST) continue;
       slot.refuse(error);
@@ -222,7 +226,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
     }
     slot.file_ = _wfdopen(descriptor, WideMode(mode).text);
     if (slot.file_ == nullptr) {
-      const int error = errno;
+      error = errno;
       _close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);

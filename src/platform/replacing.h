@@ -81,18 +81,16 @@ class DirectoryLock {
 bool holdTemporaryName(const std::filesystem::path& path);
 // Forgets a noted path (once the file is renamed or removed).
 void releaseTemporaryName(const std::filesystem::path& path);
-// A thread's making of a temporary file, from noting its name to the file's creation: the
-// handler's sweep waits for every making under way to end, and none starts after the sweep,
-// so that no file is made once the handler has removed them.
+// A thread's making of a file under a noted name (the system call alone, the name noted
+// before): the handler's sweep waits for every making under way on other threads to end, and
+// none starts after the sweep, so that no file is made once the handler has removed them.
+// Takes no lock, so that the handler never waits for a thread it stopped.
 class TemporaryCreation {
  public:
   TemporaryCreation();
   ~TemporaryCreation();
   TemporaryCreation(const TemporaryCreation&) = delete;
   TemporaryCreation& operator=(const TemporaryCreation&) = delete;
-
- private:
-  bool blocked_ = false;  // the thread's signals were held back here
 };
 
 // Holds back those signals (on every thread) while renames go on, so that a run is ended by

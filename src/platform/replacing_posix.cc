@@ -3,7 +3,6 @@
 // names live in static memory that a signal handler can walk without taking a lock.
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -59,10 +58,10 @@ std::atomic<bool> ending{false};
 thread_local int creationDepth = 0;
 
 void endBySignal(int signal) {
-  // A thread making a file holds these signals back, so the handler never runs inside one
-  // of its own makings; the others are waited for.
+  // The makings on other threads are waited for; one that this thread was stopped in never
+  // goes on, as the process ends when the handler returns.
   ending.store(true);
-  while (creating.load() != 0) {
+  while (creating.load() != creationDepth) {
     const struct timespec pauseTime = {0, 100000};
     nanosleep(&pauseTime, nullptr);
   }
@@ -178,29 +177,18 @@ bool removeFile(const std::filesystem::path& path) {
 }
 
 TemporaryCreation::TemporaryCreation() {
-  // Held back, the signals cannot stop this thread while it holds the names' lock, which a
-  // making on another thread may be waiting for while the handler waits for that making.
   creating.fetch_add(1);
-  // A making within one (a name released as a creation fails) changes nothing.
-  if (creationDepth++ != 0) return;
-  sigset_t set;
-  sigemptyset(&set);
-  for (int other : kCleanedSignals) sigaddset(&set, other);
-  blocked_ = pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+  ++creationDepth;
   if (!ending.load()) return;
   // The process is ending: this file is never made.
   creating.fetch_sub(1);
+  --creationDepth;
   for (;;) pause();
 }
 
 TemporaryCreation::~TemporaryCreation() {
   creating.fetch_sub(1);
   --creationDepth;
-  if (!blocked_) return;
-  sigset_t set;
-  sigemptyset(&set);
-  for (int other : kCleanedSignals) sigaddset(&set, other);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 bool holdTemporaryName(const std::filesystem::path& path) {
@@ -210,7 +198,6 @@ bool holdTemporaryName(const std::filesystem::path& path) {
 }
 
 void releaseTemporaryName(const std::filesystem::path& path) {
-  TemporaryCreation creation;  // the names' lock is taken with the signals held back
   temporaryNames.release(path.c_str(), path.native().size());
 }
 
@@ -236,9 +223,13 @@ bool keepUnderTemporaryName(const std::filesystem::path& path,
     const std::string leaf = ".qel-korvane-" + std::to_string(getpid()) + "-" +
                              std::to_string(temporaryCount.fetch_add(1)) + "-kept.tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
-    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
-    if (link(path.c_str(), name.c_str()) == 0) {
+    bool linked = false;
+    {
+      TemporaryCreation creation;
+      linked = link(path.c_str(), name.c_str()) == 0;
+    }
+    if (linked) {
       struct stat st;
       if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         stamp = stampOf(st);
@@ -288,11 +279,15 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                              std::to_string(temporaryCount.fetch_add(1)) + "-" +
                              std::to_string(clock % 1000000007) + ".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
-    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
-    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int descriptor = -1;
+    int error = 0;
+    {
+      TemporaryCreation creation;
+      descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      error = errno;
+    }
     if (descriptor < 0) {
-      const int error = errno;
       releaseTemporaryName(name);
       if (error == EEXIST) continue;
       slot.refuse(error);
@@ -300,7 +295,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
     }
     slot.file_ = ::fdopen(descriptor, mode);
     if (slot.file_ == nullptr) {
-      const int error = errno;
+      error = errno;
       ::close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <mutex>
 #include <string>
 
@@ -100,7 +101,6 @@ std::atomic<bool> deferring{false};
 // handler has begun to sweep.
 std::atomic<int> creating{0};
 std::atomic<bool> ending{false};
-thread_local int creationDepth = 0;
 
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
@@ -182,18 +182,13 @@ bool removeFile(const std::filesystem::path& path) {
 
 TemporaryCreation::TemporaryCreation() {
   creating.fetch_add(1);
-  // A making within one (a name released as a creation fails) changes nothing.
-  if (creationDepth++ != 0) return;
   if (!ending.load()) return;
   // The process is ending: this file is never made.
   creating.fetch_sub(1);
   for (;;) Sleep(INFINITE);
 }
 
-TemporaryCreation::~TemporaryCreation() {
-  creating.fetch_sub(1);
-  --creationDepth;
-}
+TemporaryCreation::~TemporaryCreation() { creating.fetch_sub(1); }
 
 bool keepUnderTemporaryName(const std::filesystem::path& path,
                             const std::filesystem::path& directory, std::filesystem::path& name,
@@ -203,13 +198,18 @@ bool keepUnderTemporaryName(const std::filesystem::path& path,
     const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(count.fetch_add(1)) + L"-kept.tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
-    TemporaryCreation creation;
     if (!holdTemporaryName(name)) return false;
-    if (CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != 0) {
+    bool linked = false;
+    DWORD error = 0;
+    {
+      TemporaryCreation creation;
+      linked = CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != 0;
+      error = GetLastError();
+    }
+    if (linked) {
       if (stampFile(name, stamp)) return true;
       DeleteFileW(name.c_str());
     }
-    const DWORD error = GetLastError();
     releaseTemporaryName(name);
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
   }
@@ -226,9 +226,29 @@ DirectoryLock::~DirectoryLock() {
 }
 
 bool DirectoryLock::lock(const std::filesystem::path& directory) {
-  const HANDLE handle = CreateFileW(directory.empty() ? L"." : directory.c_str(), GENERIC_READ,
+  // Windows locks no directory, and a lock file in the output directory would be one more
+  // file among the outputs: the lock is a file of the user's temporary directory, named
+  // after the directory's final path.
+  const HANDLE query = openForQuery(directory.empty() ? std::filesystem::path(L".") : directory);
+  if (query == INVALID_HANDLE_VALUE) return false;
+  const std::wstring final = finalPath(query);
+  CloseHandle(query);
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (final.empty() || length == 0 || length > MAX_PATH) return false;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the path's UTF-16 units
+  for (const wchar_t unit : final) {
+    hash = (hash ^ static_cast<uint64_t>(towlower(unit))) * 1099511628211ull;
+  }
+  wchar_t name[17];
+  for (int k = 0; k < 16; ++k) name[k] = L"0123456789abcdef"[(hash >> (60 - 4 * k)) & 15];
+  name[16] = L'\0';
+  const std::wstring folder = std::wstring(temporary, length) + L"qel-korvane-locks";
+  CreateDirectoryW(folder.c_str(), nullptr);  // there already, as a rule
+  const std::wstring path = folder + L"\\" + name + L".lock";
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   OVERLAPPED at = {};
   if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) == 0) {

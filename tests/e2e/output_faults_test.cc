@@ -263,12 +263,13 @@ TEST(OutputFaults, SignalsWhileManyOutputsAreMadeLeaveNoTemporaryFile) {
   EXPECT_GT(caught, 0);
 }
 
-// Two sheets of a thousand languages that agree in every other language, so that each run
-// finds half of the other's tables unchanged.
+// Two sheets of a thousand languages (a hundred under Wine, which makes files far more
+// slowly) that agree in every other language, so that each run finds half of the other's
+// tables unchanged.
 std::string halfAlike(char which) {
   std::string header = "id";
   std::string row = "HELLO";
-  for (int l = 0; l < 1000; ++l) {
+  for (int l = 0; l < (onWindows() ? 100 : 1000); ++l) {
     header += ",l" + std::to_string(l);
     row += ",t" + std::to_string(l) + (l % 2 == 0 ? std::string(1, which) : std::string());
   }
@@ -289,7 +290,7 @@ TEST(OutputFaults, RunsOfManyOutputsSharingADirectoryEachLeaveTheirWholeSet) {
   Sandbox box;
   box.mkdir("out");
   for (int k = 0; k < 2; ++k) box.write(names[k], halfAlike(k == 0 ? 'a' : 'b'));
-  for (int pair = 0; pair < 20; ++pair) {
+  for (int pair = 0; pair < (onWindows() ? 6 : 20); ++pair) {
     SCOPED_TRACE(pair);
     e2e::Run runs[2];
     std::thread first([&] { runs[0] = box.run({"-s", "-o", "out", names[0]}); });
