@@ -121,6 +121,10 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
   }
   if (kind == FileKind::Regular || kind == FileKind::Missing) {
     if (!openBeside(file, output, mode)) return false;
+  } else if (!output.target.writable) {
+    // A device or a pipe is written as it stands, so a protected one is refused at once.
+    file.refuse(output.target.refusal != 0 ? output.target.refusal : EACCES);
+    return false;
   } else if (!openFile(file, output.target.path, mode)) {
     // A device or a pipe cannot be renamed over: it is written as it stands.
     return false;
