@@ -359,8 +359,10 @@ bool OutputSet::putInPlace() {
     }
     // An unchanged output whose file another run replaced gets back the file it matched.
     if (!swapInto(output.restore ? output.kept : output.temporary, output.target.path)) {
+      const int error = errno;
       reportFailure(output);
       printError(getMessage(kMsgNotPutInPlace));
+      printFileError(output.path, error != 0 ? error : EIO);
       placed = false;
       break;
     }

@@ -43,7 +43,8 @@ struct OutputTarget {
 bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target);
 
 // Puts `from` in the place of `to` in one step (the same directory), and may leave what `to`
-// held under the name `from`, for the caller to remove; false when that fails.
+// held under the name `from`, for the caller to remove; false when that fails, with errno
+// set to the reason.
 bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to);
 // Gives a file the permissions of the file it will replace (nothing where the platform has
 // none of that kind).

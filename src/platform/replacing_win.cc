@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -167,6 +168,12 @@ bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
     const DWORD error = GetLastError();
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      errno = error == ERROR_ACCESS_DENIED       ? EACCES
+              : error == ERROR_SHARING_VIOLATION ? EBUSY
+              : error == ERROR_DISK_FULL         ? ENOSPC
+              : error == ERROR_WRITE_PROTECT     ? EROFS
+              : isAbsence(error)                 ? ENOENT
+                                                 : EIO;
       return false;
     }
     Sleep(10);
