@@ -17,14 +17,10 @@ namespace korvane {
 namespace {
 
 constexpr ReplaceCommandKind kKnownKinds[] = {
-    ReplaceCommandKind::If,
-    ReplaceCommandKind::Elif,
-    ReplaceCommandKind::Else,
-    ReplaceCommandKind::Endif,
-    ReplaceCommandKind::OutputName,
-    ReplaceCommandKind::Text,
-    ReplaceCommandKind::IdentifierList,
-    ReplaceCommandKind::LanguageList,
+    ReplaceCommandKind::If,         ReplaceCommandKind::Elif,
+    ReplaceCommandKind::Else,       ReplaceCommandKind::Endif,
+    ReplaceCommandKind::OutputName, ReplaceCommandKind::Text,
+    ReplaceCommandKind::IdentifierList, ReplaceCommandKind::LanguageList,
     ReplaceCommandKind::MessageTable,
 };
 
@@ -71,8 +67,8 @@ bool opensUnclosedCommand(std::string_view line, std::string_view& name) {
   if (pos == std::string_view::npos || line[pos] != '$') return false;
   const size_t start = pos + 1;
   size_t end = start;
-  while (end < line.size() &&
-         (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) {
+  while (end < line.size() && (std::isalnum(static_cast<unsigned char>(line[end])) != 0 ||
+                               line[end] == '_')) {
     ++end;
   }
   if (end == start) return false;

@@ -204,8 +204,8 @@ TEST(ReplacePaths, ACopyCutShortByTheFileSizeLimitIsRemoved) {
     const auto run = box.run(command(output, {"--replace", "msg.h"}), {}, 64 * 1024);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, nl(progress(output, "./msg") + replaceLine("msg.h", "./big.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to write file: ./big.h\nError: ./big.h: " +
-                          fileSizeLimitReason() + "\n"));
+    EXPECT_EQ(run.err,
+              nl("Error: Failed to write file: ./big.h\nError: ./big.h: " + fileSizeLimitReason() + "\n"));
     EXPECT_FALSE(box.exists("big.h"));
   }
 }
