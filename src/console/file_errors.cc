@@ -8,9 +8,45 @@
 #include <cstring>
 
 #include "console/messages.h"
+#include "platform/file.h"
 #include "platform/platform.h"
 
 namespace korvane {
+
+namespace {
+
+// The catalog's message for the reasons that are the tool's own and for the less common
+// system ones; -1 for the rest.
+int otherReason(int code) {
+  switch (code) {
+    case kReasonReadOnlyFile:
+      return kMsgErrorReadOnlyFile;
+    case kReasonNoOutputDirectory:
+      return kMsgErrorNoOutputDirectory;
+    case ELOOP:
+      return kMsgErrorLinkLoop;
+    case EMFILE:
+    case ENFILE:
+      return kMsgErrorTooManyOpenFiles;
+    case EINVAL:
+      return kMsgErrorInvalidArgument;
+    case EBUSY:
+#ifdef ETXTBSY
+    case ETXTBSY:
+#endif
+      return kMsgErrorBusy;
+#ifdef EDQUOT
+    case EDQUOT:
+      return kMsgErrorQuota;
+#endif
+    case EEXIST:
+      return kMsgErrorExists;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
 
 std::string fileErrorReason(int code) {
   int message = -1;
@@ -44,12 +80,19 @@ std::string fileErrorReason(int code) {
       message = kMsgErrorInputOutput;
       break;
     default:
+      message = otherReason(code);
       break;
   }
   // No conversion yet: the line that holds the reason converts it once.
   if (message >= 0) return getMessage(message, {}, japaneseMessages == 1, 65001);
   const char* text = std::strerror(code);
-  return text != nullptr ? text : std::to_string(code);
+  std::string reason = text != nullptr ? text : std::to_string(code);
+  // Worded as the catalog's reasons are, which go after a path and a colon.
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z' &&
+      (reason.size() < 2 || !(reason[1] >= 'A' && reason[1] <= 'Z'))) {
+    reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+  }
+  return reason;
 }
 
 void printFileError(const std::filesystem::path& path, int code) {

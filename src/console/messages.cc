@@ -507,6 +507,33 @@ constexpr NumberedText kLaterMessages[] = {
     {360, {"empty texts", "空のテキスト"}},
 
     // Outputs, their directories, locks, signals and replace files (370 to 399).
+    {kMsgErrorReadOnlyFile,
+     {"the file is read-only (checked in but not opened for edit, for example) and its "
+      "content would change",
+      "ファイルは読み取り専用です（チェックアウトされていないファイルなど）．内容が変わるため置き換えられません"}},
+    {kMsgErrorNoOutputDirectory,
+     {"the output directory does not exist (it is never created)",
+      "出力ディレクトリがありません（ディレクトリは作成されません）"}},
+    {kMsgErrorLinkLoop,
+     {"too many levels of symbolic links", "シンボリックリンクの階層が多すぎます"}},
+    {kMsgErrorTooManyOpenFiles, {"too many open files", "開いているファイルが多すぎます"}},
+    {kMsgErrorInvalidArgument, {"invalid argument", "引数が無効です"}},
+    {kMsgErrorBusy, {"the file is in use", "ファイルは使用中です"}},
+    {kMsgErrorQuota, {"disk quota exceeded", "ディスク使用量の制限を超えました"}},
+    {kMsgErrorExists, {"the file exists", "ファイルが既に存在します"}},
+    {kMsgOutputNameControl,
+     {"{}:{}: the output name holds the control character U+{f0>4X}",
+      "{}:{}: 出力ファイル名に制御文字U+{f0>4X}が含まれています"}},
+    {kMsgCopyIsPipe,
+     {"{}: the copy would be written into a named pipe or a socket, which is not done",
+      "{}: 名前付きパイプまたはソケットにはコピーを書き込みません"}},
+    {kMsgCopiesMeet,
+     {"the copies of {} and of {} would both be {}",
+      "{}のコピーと{}のコピーがどちらも{}になります"}},
+    {kMsgEmptyPrefix,
+     {"--prefix {}: the file names would begin with nothing: give a name after the last "
+      "separator",
+      "--prefix {}: ファイル名の先頭部分が空です．最後の区切り文字の後に名前を指定してください"}},
 
     // Reading faults, limits and memory, the inspector's run (400 to 429).
     // A NUL character, which ends a sheet's text or a cell's, followed by more.

@@ -234,6 +234,18 @@ enum MessageId : int {
   kMsgKindEmptyText = 360,
 
   // Outputs, their directories, locks, signals and replace files (370 to 399).
+  kMsgErrorReadOnlyFile = 370,
+  kMsgErrorNoOutputDirectory = 371,
+  kMsgErrorLinkLoop = 372,
+  kMsgErrorTooManyOpenFiles = 373,
+  kMsgErrorInvalidArgument = 374,
+  kMsgErrorBusy = 375,
+  kMsgErrorQuota = 376,
+  kMsgErrorExists = 377,
+  kMsgOutputNameControl = 378,
+  kMsgCopyIsPipe = 379,
+  kMsgCopiesMeet = 380,
+  kMsgEmptyPrefix = 381,
 
   // Reading faults, limits and memory, the inspector's run (400 to 429).
   kMsgNulInSheet = 400,

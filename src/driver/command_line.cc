@@ -259,6 +259,12 @@ bool parseCommandLine(CommandLine& commandLine, const std::vector<std::string>& 
   if (!parseOptions(kToolSyntax, arguments, options, commandLine)) return false;
   if (commandLine.showVersion || commandLine.showHelp) return true;
   if (!checkExchangeOptions(options)) return false;
+  // Every output's name begins with the prefix's last part: without one they would be
+  // hidden files named after their suffix alone (".bin").
+  if (lastPathComponent(options.prefix).empty()) {
+    printError(getMessage(kMsgEmptyPrefix, {argString(pathToUtf8(options.prefix))}));
+    return false;
+  }
   // A font metrics file turns the binary output's texts into indexed strings.
   if (options.output == OutputKind::Binary && !options.metricsFile.empty()) {
     options.output = OutputKind::Indexed;

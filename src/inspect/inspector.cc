@@ -195,6 +195,9 @@ int inspect(const InspectOptions& options) {
 }  // namespace
 
 int runInspector(const std::vector<std::string>& arguments) {
+  // A closed pipe or a file size limit makes a write fail with its reason, which the run
+  // reports, instead of ending the process with the sheet half written.
+  keepRunningWhenOutputCloses();
   chooseMessageLanguage();
   InspectOptions options;
   if (!parseInspectCommandLine(options, arguments)) return 1;

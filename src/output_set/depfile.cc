@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 
@@ -103,11 +104,13 @@ bool writeDependencyFile(OutputSet& outputs, const std::filesystem::path& path) 
   // Always put in place, also when it reads as before: its time tells make the step ran.
   if (!outputs.open(file, path, "w", kMsgOutputDepfileFailed, shown, slot, false)) {
     printError(getMessage(kMsgOutputDepfileFailed, {argString(shown)}));
+    printFileError(path, file.errorCode());
     return false;
   }
   file.write(text);
   if (!outputs.close(file, slot)) {
     printError(getMessage(kMsgOutputDepfileFailed, {argString(shown)}));
+    printFileError(path, file.errorCode());
     return false;
   }
   return true;

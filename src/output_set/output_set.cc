@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/platform.h"
 #include "tasks/tasks.h"
@@ -56,11 +57,38 @@ int messageOfRole(InputRole role) {
   return kMsgIsTheSheet;
 }
 
-std::filesystem::path comparablePath(const std::filesystem::path& path) {
+}  // namespace
+
+std::filesystem::path realOutputPath(const std::filesystem::path& path) {
+  // The directory's links are followed as far as it exists; the rest of it, and the name,
+  // are taken as written, lexically normal.
   std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute).lexically_normal();
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  std::filesystem::path real = std::filesystem::weakly_canonical(parent, error);
+  if (error) real = std::filesystem::absolute(parent, error);
+  if (error) real = parent;
+  return (real / path.filename()).lexically_normal();
 }
+
+namespace {
+
+// realOutputPath for many outputs, most of them in a few directories: each directory is
+// resolved once.
+class RealPaths {
+ public:
+  std::filesystem::path of(const std::filesystem::path& path) {
+    const std::filesystem::path parent = path.parent_path();
+    auto found = directories_.find(parent.native());
+    if (found == directories_.end()) {
+      const std::filesystem::path real = realOutputPath(parent / "x").parent_path();
+      found = directories_.emplace(parent.native(), real).first;
+    }
+    return found->second / path.filename();
+  }
+
+ private:
+  std::map<std::filesystem::path::string_type, std::filesystem::path> directories_;
+};
 
 }  // namespace
 
@@ -88,21 +116,17 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
     file.refuse(ELOOP);
     return false;
   }
-  output.key = comparablePath(output.target.path);
   const FileKind kind = output.target.kind;
-  if (kind == FileKind::Directory || kind == FileKind::Other || !output.target.writable) {
+  if (kind == FileKind::Directory || kind == FileKind::Other) {
     file.refuse(kind == FileKind::Directory ? EISDIR : EACCES);
     return false;
   }
   if (kind == FileKind::Regular || kind == FileKind::Missing) {
-    if (!openTemporaryFile(file, output.target.path.parent_path(), mode, output.temporary)) {
-      return false;
-    }
-    // The output replaces a file: while the bytes agree with it, nothing is written.
-    if (kind == FileKind::Regular) {
-      givePermissions(output.temporary, output.target);
-      if (leaveUnchanged) file.compareWith(output.target.path);
-    }
+    if (!openBeside(file, output, mode)) return false;
+  } else if (!output.target.writable) {
+    // A device or a pipe is written as it stands, so a protected one is refused at once.
+    file.refuse(output.target.refusal != 0 ? output.target.refusal : EACCES);
+    return false;
   } else if (!openFile(file, output.target.path, mode)) {
     // A device or a pipe cannot be renamed over: it is written as it stands.
     return false;
@@ -110,6 +134,40 @@ bool OutputSet::open(File& file, const std::filesystem::path& path, const char* 
   std::lock_guard<std::mutex> lock(mutex_);
   slot = outputs_.size();
   outputs_.push_back(std::move(output));
+  return true;
+}
+
+bool OutputSet::openBeside(File& file, Output& output, const char* mode) {
+  const OutputTarget& target = output.target;
+  const std::filesystem::path directory = target.path.parent_path();
+  if (!openTemporaryFile(file, directory, mode, output.temporary)) {
+    if (file.errorCode() == ENOENT && target.kind == FileKind::Missing &&
+        fileKind(directory.empty() ? std::filesystem::path(".") : directory) == FileKind::Missing) {
+      file.refuse(kReasonNoOutputDirectory);
+      return false;
+    }
+    // A read-only file whose directory takes no new file either (a read-only file system)
+    // is still compared, through a stream that keeps nothing: if it is unchanged the run
+    // succeeds without writing.
+    if (target.writable || !output.leaveUnchanged || !openFile(file, nullDevice(), mode) ||
+        !file.compareWith(target.path)) {
+      if (!target.writable && target.refusal != 0) {
+        file.discard();
+        file.refuse(target.refusal);
+      }
+      return false;
+    }
+    return true;
+  }
+  // The output replaces a file: while the bytes agree with it, nothing is written. They are
+  // compared with a name of their own for the file, which another run cannot replace.
+  if (target.kind == FileKind::Regular) {
+    givePermissions(output.temporary, target);
+    if (!output.leaveUnchanged) return true;
+    const bool kept = target.writable &&
+                      keepUnderTemporaryName(target.path, directory, output.kept, output.keptStamp);
+    file.compareWith(kept ? output.kept : target.path);
+  }
   return true;
 }
 
@@ -129,6 +187,11 @@ void OutputSet::reportFailure(const Output& output) {
 }
 
 void OutputSet::dropTemporary(Output& output) {
+  if (!output.kept.empty()) {
+    removeFile(output.kept);
+    releaseTemporaryName(output.kept);
+    output.kept.clear();
+  }
   if (output.temporary.empty() || output.placed) return;
   removeFile(output.temporary);
   releaseTemporaryName(output.temporary);
@@ -141,11 +204,54 @@ bool OutputSet::commit() {
   // own lock here and after it in the tasks that open outputs.
   std::unique_lock<std::mutex> lock(mutex_);
   if (!sheetUnchanged()) return false;
+  RealPaths real;
+  for (Output& output : outputs_) output.key = real.of(output.target.path);
   dropSuperseded();
   if (!targetsApart()) return false;
   lock.unlock();
   findUnchangedTextOutputs();
-  return putInPlace();
+  // Runs that share a directory put their outputs in place one at a time, each its whole
+  // set; what one run found unchanged is looked at again once the others are done.
+  lockDirectories();
+  recheckUnchanged();
+  const bool placed = replaceable() && putInPlace();
+  locks_.clear();
+  return placed;
+}
+
+void OutputSet::lockDirectories() {
+  // In one order in every run, so that two runs that share more than one directory never
+  // wait for each other's.
+  std::set<std::filesystem::path> directories;
+  for (const Output& output : outputs_) {
+    if (!output.superseded && !output.temporary.empty()) {
+      directories.insert(output.key.parent_path());
+    }
+  }
+  for (const std::filesystem::path& directory : directories) {
+    auto lock = std::make_unique<DirectoryLock>();
+    if (lock->lock(directory)) locks_.push_back(std::move(lock));
+  }
+}
+
+void OutputSet::recheckUnchanged() {
+  for (Output& output : outputs_) {
+    if (output.superseded || !output.unchanged || output.kept.empty()) continue;
+    FileStamp now;
+    output.restore = !stampFile(output.target.path, now) || !(now == output.keptStamp);
+  }
+}
+
+bool OutputSet::replaceable() const {
+  // A file the user may not write is left as it is when its bytes stay; when they would
+  // change, the run fails here, before any output is put in place.
+  for (const Output& output : outputs_) {
+    if (output.superseded || output.unchanged || output.target.writable) continue;
+    reportFailure(output);
+    printFileError(output.path, output.target.refusal != 0 ? output.target.refusal : EACCES);
+    return false;
+  }
+  return true;
 }
 
 bool OutputSet::sheetUnchanged() const {
@@ -234,7 +340,8 @@ void OutputSet::findUnchangedTextOutputs() {
   std::vector<char> same(toCompare.size(), 0);
   runTasks(toCompare.size(), kCompareThreads, [&](size_t k) {
     const Output& output = outputs_[toCompare[k]];
-    same[k] = sameBytes(output.temporary, output.target.path) ? 1 : 0;
+    same[k] =
+        sameBytes(output.temporary, output.kept.empty() ? output.target.path : output.kept) ? 1 : 0;
   });
   for (size_t k = 0; k < toCompare.size(); ++k) {
     if (same[k] != 0) outputs_[toCompare[k]].unchanged = true;
@@ -249,22 +356,32 @@ bool OutputSet::putInPlace() {
   std::vector<Output*> swapped;
   for (Output& output : outputs_) {
     if (output.superseded || output.temporary.empty()) continue;
-    if (output.unchanged) {
+    if (output.unchanged && !output.restore) {
       dropTemporary(output);
       continue;
     }
-    if (!swapInto(output.temporary, output.target.path)) {
+    // An unchanged output whose file another run replaced gets back the file it matched.
+    if (!swapInto(output.restore ? output.kept : output.temporary, output.target.path)) {
+      const int error = errno;
       reportFailure(output);
       printError(getMessage(kMsgNotPutInPlace));
+      printFileError(output.path, error != 0 ? error : EIO);
       placed = false;
       break;
+    }
+    if (output.restore) {
+      dropTemporary(output);  // the other run's file, now under the kept name, goes too
+      continue;
     }
     output.placed = true;
     swapped.push_back(&output);
   }
   // What the outputs replaced may be left under their temporary names.
   runTasks(swapped.size(), kCompareThreads, [&](size_t k) { removeFile(swapped[k]->temporary); });
-  for (Output* output : swapped) releaseTemporaryName(output->temporary);
+  for (Output* output : swapped) {
+    releaseTemporaryName(output->temporary);
+    dropTemporary(*output);  // its kept name, if any
+  }
   holdSignals(false);
   return placed;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,8 +72,13 @@ class OutputSet {
   struct Output {
     std::filesystem::path path;       // as named
     OutputTarget target;              // what the path led to when it was opened
-    std::filesystem::path key;        // the target's path, absolute and normal
+    std::filesystem::path key;        // realOutputPath of the target, set by commit
     std::filesystem::path temporary;  // empty when written directly
+    // A name of its own for the file it replaces (see keepUnderTemporaryName), so that an
+    // output found unchanged can still be put in place when another run replaced the file
+    // meanwhile; empty when there is none.
+    std::filesystem::path kept;
+    FileStamp keptStamp;
     int failure = 0;
     std::string argument;
     bool closed = false;
@@ -81,8 +87,12 @@ class OutputSet {
     bool superseded = false;  // a later output of the same kind took its name
     bool placed = false;      // renamed over its target
     bool overSheet = false;   // see writeOverSheet
+    bool restore = false;     // unchanged, yet another run replaced its file since
     uint64_t listRank = 0;    // see setListRank
   };
+  // open() for a regular file or none: a temporary file beside it, or for a read-only file
+  // in a place that takes no new file, a stream that compares and keeps nothing.
+  static bool openBeside(File& file, Output& output, const char* mode);
   // Prints the output's own failure message.
   static void reportFailure(const Output& output);
   // Removes an output's temporary file, if any.
@@ -93,12 +103,20 @@ class OutputSet {
   void dropSuperseded();
   bool targetsApart() const;
   void findUnchangedTextOutputs();
+  bool replaceable() const;
+  void lockDirectories();
+  void recheckUnchanged();
   bool putInPlace();
 
   mutable std::mutex mutex_;  // outputs are opened and closed side by side
   std::vector<Input> inputs_;
   std::deque<Output> outputs_;
+  std::vector<std::unique_ptr<DirectoryLock>> locks_;  // held while the outputs are put in place
 };
+
+// The file `path` reaches, for comparing outputs: the real path of its directory (links
+// followed, as far as the directory exists) and its name.
+std::filesystem::path realOutputPath(const std::filesystem::path& path);
 
 // Prints "PATH: reason" when a file that could not be read is a named pipe, a socket or a
 // device (a directory has the system's own reason); nothing otherwise.

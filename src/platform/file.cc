@@ -32,7 +32,7 @@ void File::noteError() {
 }
 
 void File::refuse(int code) {
-  if (error_ == 0) error_ = code;
+  error_ = code;
   latestError = code;
 }
 

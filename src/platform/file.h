@@ -96,7 +96,7 @@ class File {
   // that left the slot empty; 0 when nothing failed.
   int errorCode() const { return error_; }
   // Records `code` as the reason an open of this slot was refused (by a check of the
-  // caller's own, not by the system).
+  // caller's own, not by the system), in place of any reason the system gave.
   void refuse(int code);
 
   // Flushes and closes; false when any write, the flush or the close failed.
@@ -208,6 +208,12 @@ class FileBytes {
   uint64_t size_ = 0;
   std::unique_ptr<uint8_t[]> owned_;
 };
+
+// Reasons of the tool's own for a file it will not write, beside the system's error codes
+// (errno values, which are positive): a file the user keeps read-only, and an output whose
+// directory does not exist (the tool makes no directories).
+constexpr int kReasonReadOnlyFile = -1;
+constexpr int kReasonNoOutputDirectory = -2;
 
 // The system's error code (errno) of the latest file failure on this thread, whichever
 // stream met it; 0 when none. Lets a caller that only sees false name the reason.

@@ -28,6 +28,9 @@ std::filesystem::path joinPath(const std::filesystem::path& base,
 // The last component of a path as typed: what follows its last separator (or drive prefix).
 std::filesystem::path lastPathComponent(const std::filesystem::path& path);
 
+// The device that takes every byte written to it and keeps none.
+std::filesystem::path nullDevice();
+
 // True when `name` can stand as one component of a file name on this platform.
 bool isPortableFileNameComponent(std::string_view name);
 

@@ -39,6 +39,8 @@ std::filesystem::path pathFromUtf8(std::string_view text) {
 
 std::string pathToUtf8(const std::filesystem::path& path) { return path.string(); }
 
+std::filesystem::path nullDevice() { return "/dev/null"; }
+
 bool isPortableFileNameComponent(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos;
 }

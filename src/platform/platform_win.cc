@@ -88,6 +88,8 @@ std::string pathToUtf8(const std::filesystem::path& path) {
   return wideToUtf8(native.data(), native.size());
 }
 
+std::filesystem::path nullDevice() { return L"NUL"; }
+
 bool isPortableFileNameComponent(std::string_view name) {
   for (char c : name) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -209,9 +211,14 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                               L".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
     if (!holdTemporaryName(name)) return false;
-    const int descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
+    int descriptor = -1;
+    int error = 0;
+    {
+      TemporaryCreation creation;
+      descriptor = openShared(name, GENERIC_WRITE, CREATE_NEW, _O_WRONLY | crtFlags(mode));
+      error = errno;
+    }
     if (descriptor < 0) {
-      const int error = errno;
       releaseTemporaryName(name);
       if (error == EEXIST) continue;
       slot.refuse(error);
@@ -219,7 +226,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
     }
     slot.file_ = _wfdopen(descriptor, WideMode(mode).text);
     if (slot.file_ == nullptr) {
-      const int error = errno;
+      error = errno;
       _close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);

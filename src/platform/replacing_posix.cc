@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,7 +51,20 @@ constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<bool> deferring{false};
 std::atomic<int> deferredSignal{0};
 
+// The makings of temporary files under way (see TemporaryCreation), and whether a handler
+// has begun to sweep.
+std::atomic<int> creating{0};
+std::atomic<bool> ending{false};
+thread_local int creationDepth = 0;
+
 void endBySignal(int signal) {
+  // The makings on other threads are waited for; one that this thread was stopped in never
+  // goes on, as the process ends when the handler returns.
+  ending.store(true);
+  while (creating.load() != creationDepth) {
+    const struct timespec pauseTime = {0, 100000};
+    nanosleep(&pauseTime, nullptr);
+  }
   temporaryNames.forEach([](const char* name) { unlink(name); });
   // Then the signal's own ending: its default action, taken as the handler returns.
   struct sigaction action;
@@ -125,8 +140,16 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
     target.stamp = stampOf(st);
     target.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     // A file with no write permission for anyone is one the user protects (a checked-in
-    // file, say): it is not replaced, even by a user whom the system would let.
-    target.writable = (st.st_mode & 0222) != 0 && access(current.c_str(), W_OK) == 0;
+    // file, say): it is not replaced, even by a user whom the system would let. A read-only
+    // file system is named as such, whatever the file's own permissions.
+    const bool allowed = access(current.c_str(), W_OK) == 0;
+    const int denied = allowed ? 0 : errno;
+    target.writable = allowed && (st.st_mode & 0222) != 0;
+    if (!target.writable) {
+      target.refusal = denied == EROFS            ? EROFS
+                       : (st.st_mode & 0222) == 0 ? kReasonReadOnlyFile
+                                                  : EACCES;
+    }
     return true;
   }
   return false;
@@ -151,6 +174,21 @@ void givePermissions(const std::filesystem::path& path, const OutputTarget& repl
 
 bool removeFile(const std::filesystem::path& path) {
   return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+TemporaryCreation::TemporaryCreation() {
+  creating.fetch_add(1);
+  ++creationDepth;
+  if (!ending.load()) return;
+  // The process is ending: this file is never made.
+  creating.fetch_sub(1);
+  --creationDepth;
+  for (;;) pause();
+}
+
+TemporaryCreation::~TemporaryCreation() {
+  creating.fetch_sub(1);
+  --creationDepth;
 }
 
 bool holdTemporaryName(const std::filesystem::path& path) {
@@ -178,6 +216,56 @@ void holdSignals(bool on) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool keepUnderTemporaryName(const std::filesystem::path& path,
+                            const std::filesystem::path& directory, std::filesystem::path& name,
+                            FileStamp& stamp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string leaf = ".qel-korvane-" + std::to_string(getpid()) + "-" +
+                             std::to_string(temporaryCount.fetch_add(1)) + "-kept.tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    if (!holdTemporaryName(name)) return false;
+    bool linked = false;
+    {
+      TemporaryCreation creation;
+      linked = link(path.c_str(), name.c_str()) == 0;
+    }
+    if (linked) {
+      struct stat st;
+      if (stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        stamp = stampOf(st);
+        return true;
+      }
+      unlink(name.c_str());
+    }
+    const int error = errno;
+    releaseTemporaryName(name);
+    if (error != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+DirectoryLock::~DirectoryLock() {
+  // Closing the directory lets go of its lock.
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+bool DirectoryLock::lock(const std::filesystem::path& directory) {
+  const int descriptor =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  int result = 0;
+  do {
+    result = flock(descriptor, LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    ::close(descriptor);
+    return false;
+  }
+  handle_ = descriptor;
+  return true;
+}
+
 bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const char* mode,
                        std::filesystem::path& name) {
   slot.discard();
@@ -192,9 +280,14 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
                              std::to_string(clock % 1000000007) + ".tmp";
     name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
     if (!holdTemporaryName(name)) return false;
-    const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int descriptor = -1;
+    int error = 0;
+    {
+      TemporaryCreation creation;
+      descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      error = errno;
+    }
     if (descriptor < 0) {
-      const int error = errno;
       releaseTemporaryName(name);
       if (error == EEXIST) continue;
       slot.refuse(error);
@@ -202,7 +295,7 @@ bool openTemporaryFile(File& slot, const std::filesystem::path& directory, const
     }
     slot.file_ = ::fdopen(descriptor, mode);
     if (slot.file_ == nullptr) {
-      const int error = errno;
+      error = errno;
       ::close(descriptor);
       removeFile(name);
       releaseTemporaryName(name);

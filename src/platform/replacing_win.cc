@@ -8,9 +8,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <mutex>
 #include <string>
 
@@ -96,9 +98,17 @@ TemporaryNames<wchar_t> temporaryNames;
 // output is in place or after all are.
 std::atomic<bool> deferring{false};
 
+// The makings of temporary files under way (see TemporaryCreation), and whether the
+// handler has begun to sweep.
+std::atomic<int> creating{0};
+std::atomic<bool> ending{false};
+
 BOOL WINAPI removeTemporaryFiles(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     while (deferring.load()) Sleep(1);
+    // The handler runs on a thread of its own: the makings under way end without it.
+    ending.store(true);
+    while (creating.load() != 0) Sleep(1);
     temporaryNames.forEach([](const wchar_t* name) { DeleteFileW(name); });
   }
   return FALSE;  // the next handler, in the end the system's, ends the process
@@ -140,6 +150,7 @@ bool findOutputTarget(const std::filesystem::path& path, OutputTarget& target) {
   if (known && target.kind == FileKind::Regular) {
     target.stamp = stampOf(info);
     target.writable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    if (!target.writable) target.refusal = kReasonReadOnlyFile;
     // A link is written through: the file it leads to is the one replaced.
     const std::wstring final = finalPath(handle);
     if (!final.empty() && !isFoundUnderItsOwnName(final, path)) target.path = final;
@@ -157,6 +168,12 @@ bool swapInto(const std::filesystem::path& from, const std::filesystem::path& to
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
     const DWORD error = GetLastError();
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 100) {
+      errno = error == ERROR_ACCESS_DENIED       ? EACCES
+              : error == ERROR_SHARING_VIOLATION ? EBUSY
+              : error == ERROR_DISK_FULL         ? ENOSPC
+              : error == ERROR_WRITE_PROTECT     ? EROFS
+              : isAbsence(error)                 ? ENOENT
+                                                 : EIO;
       return false;
     }
     Sleep(10);
@@ -168,6 +185,85 @@ void givePermissions(const std::filesystem::path&, const OutputTarget&) {}
 
 bool removeFile(const std::filesystem::path& path) {
   return DeleteFileW(path.c_str()) || isAbsence(GetLastError());
+}
+
+TemporaryCreation::TemporaryCreation() {
+  creating.fetch_add(1);
+  if (!ending.load()) return;
+  // The process is ending: this file is never made.
+  creating.fetch_sub(1);
+  for (;;) Sleep(INFINITE);
+}
+
+TemporaryCreation::~TemporaryCreation() { creating.fetch_sub(1); }
+
+bool keepUnderTemporaryName(const std::filesystem::path& path,
+                            const std::filesystem::path& directory, std::filesystem::path& name,
+                            FileStamp& stamp) {
+  static std::atomic<unsigned long> count{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring leaf = L".qel-korvane-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(count.fetch_add(1)) + L"-kept.tmp";
+    name = directory.empty() ? std::filesystem::path(leaf) : directory / leaf;
+    if (!holdTemporaryName(name)) return false;
+    bool linked = false;
+    DWORD error = 0;
+    {
+      TemporaryCreation creation;
+      linked = CreateHardLinkW(name.c_str(), path.c_str(), nullptr) != 0;
+      error = GetLastError();
+    }
+    if (linked) {
+      if (stampFile(name, stamp)) return true;
+      DeleteFileW(name.c_str());
+    }
+    releaseTemporaryName(name);
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  name.clear();
+  return false;
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (handle_ == -1) return;
+  const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+  OVERLAPPED at = {};
+  UnlockFileEx(handle, 0, 1, 0, &at);
+  CloseHandle(handle);
+}
+
+bool DirectoryLock::lock(const std::filesystem::path& directory) {
+  // Windows locks no directory, and a lock file in the output directory would be one more
+  // file among the outputs: the lock is a file of the user's temporary directory, named
+  // after the directory's final path.
+  const HANDLE query = openForQuery(directory.empty() ? std::filesystem::path(L".") : directory);
+  if (query == INVALID_HANDLE_VALUE) return false;
+  const std::wstring final = finalPath(query);
+  CloseHandle(query);
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (final.empty() || length == 0 || length > MAX_PATH) return false;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the path's UTF-16 units
+  for (const wchar_t unit : final) {
+    hash = (hash ^ static_cast<uint64_t>(towlower(unit))) * 1099511628211ull;
+  }
+  wchar_t name[17];
+  for (int k = 0; k < 16; ++k) name[k] = L"0123456789abcdef"[(hash >> (60 - 4 * k)) & 15];
+  name[16] = L'\0';
+  const std::wstring folder = std::wstring(temporary, length) + L"qel-korvane-locks";
+  CreateDirectoryW(folder.c_str(), nullptr);  // there already, as a rule
+  const std::wstring path = folder + L"\\" + name + L".lock";
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  OVERLAPPED at = {};
+  if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) == 0) {
+    CloseHandle(handle);
+    return false;
+  }
+  handle_ = reinterpret_cast<intptr_t>(handle);
+  return true;
 }
 
 bool holdTemporaryName(const std::filesystem::path& path) {

@@ -9,8 +9,9 @@ namespace korvane {
 // when the write fails. Console lines printed afterwards keep the platform's line ends.
 bool writeStandardOutputBytes(std::string_view bytes);
 
-// Makes a write to a closed pipe or console a failed write instead of the end of the process,
-// so that a reader that stops early (`| head -1`) never cuts the run short.
+// Makes a write to a closed pipe or console, or one past the file size limit, a failed write
+// instead of the end of the process, so that a reader that stops early (`| head -1`) never
+// cuts the run short and a run that fails cleans up.
 void keepRunningWhenOutputCloses();
 
 }  // namespace korvane

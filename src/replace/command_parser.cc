@@ -78,6 +78,20 @@ bool opensUnclosedCommand(std::string_view line, std::string_view& name) {
   return true;
 }
 
+// Finds the first control character of a name (C0, DEL, or C1 in UTF-8): such a character
+// would end up in a file name and go raw to the console.
+bool findControlCharacter(std::string_view name, uint32_t& code) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const unsigned char next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+      code = c == 0xC2 ? next : c;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool parseReplaceLine(std::string_view line, TextReplaceCommand& record) {
@@ -147,6 +161,12 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
         printError(getMessage(kMsgOutputNameMissing, {argString(shownFile), argUInt(lineNumber)}));
         return false;
       }
+      uint32_t control = 0;
+      if (findControlCharacter(record.parameter, control)) {
+        printError(getMessage(kMsgOutputNameControl,
+                              {argString(shownFile), argUInt(lineNumber), argUInt(control)}));
+        return false;
+      }
       // A later name replaces an earlier one; the line itself leaves no trace in the copy.
       outputName = pathFromUtf8(record.parameter);
       continue;
@@ -168,9 +188,9 @@ bool TextReplacer::parseCommands(const std::filesystem::path& fileToReplace) {
     }
     if (!conditionOfName(record.parameter, record.condition)) {
       record.condition = ReplaceCondition::False;
-      printWarning(getMessage(kMsgUnknownCondition, {argString(shownFile),
-                                                     argUInt(record.lineNumber),
-                                                     argString(record.parameter)}));
+      printWarning(getMessage(
+          kMsgUnknownCondition,
+          {argString(shownFile), argUInt(record.lineNumber), argString(record.parameter)}));
     }
   }
   return true;

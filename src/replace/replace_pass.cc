@@ -1,12 +1,14 @@
 // The replacement pass: writes the copy of one file to replace, with the conditional lines
 // written here and the lists and tables left to the generator that runs the pass.
 
+#include <map>
 #include <string>
 
 #include "console/file_errors.h"
 #include "console/messages.h"
 #include "platform/file.h"
 #include "platform/platform.h"
+#include "platform/replacing.h"
 #include "replace/text_replacer.h"
 
 namespace korvane {
@@ -69,6 +71,14 @@ bool TextReplacer::execute(OutputSet& outputs, const std::filesystem::path& outp
   printInfo(getMessage(kMsgExecuteReplace,
                        {argString(pathToUtf8(fileToReplace)), argString(shownOutput)}));
 
+  // Opening a pipe for writing waits for its reader, and a socket cannot be opened at all: a
+  // copy is a header for a build, never a stream (a device such as the null one is written).
+  const FileKind kind = fileKind(outputPath);
+  if (kind == FileKind::Fifo || kind == FileKind::Socket) {
+    printError(getMessage(kMsgOpenFileFailed, {argString(shownOutput)}));
+    printError(getMessage(kMsgCopyIsPipe, {argString(shownOutput)}));
+    return false;
+  }
   File out;
   size_t slot = 0;
   if (!outputs.open(out, outputPath, "w", kMsgWriteFileFailed, shownOutput, slot)) {
@@ -125,11 +135,23 @@ bool replaceFiles(TextReplaceCommandProcessor& processor, OutputSet& outputs,
                   const std::vector<std::filesystem::path>& files,
                   const std::filesystem::path& outputDirectory, OutputKind output) {
   for (const std::filesystem::path& file : files) outputs.addInput(InputRole::FileToReplace, file);
+  // The file each copy reaches, with the file it is a copy of: two copies in one place
+  // would keep only the last, so they fail the run, whichever way their names meet.
+  std::map<std::filesystem::path, const std::filesystem::path*> copies;
   for (const std::filesystem::path& file : files) {
     // A fresh replacer per file: nothing of one file's commands carries over to the next.
     TextReplacer replacer(processor);
     replacer.output = output;
     if (!replacer.execute(outputs, outputDirectory, file)) return false;
+    const std::filesystem::path copy = replacer.copyPath(outputDirectory, file);
+    const auto [found, added] = copies.emplace(realOutputPath(copy), &file);
+    // One file named twice makes one copy twice over, which is no collision.
+    if (!added && !isSameExistingFile(*found->second, file)) {
+      printError(
+          getMessage(kMsgCopiesMeet, {argString(pathToUtf8(*found->second)),
+                                      argString(pathToUtf8(file)), argString(pathToUtf8(copy))}));
+      return false;
+    }
   }
   return true;
 }

@@ -109,10 +109,15 @@ TEST(AllOrNone, AFailingRunLeavesEveryEarlierOutputAsItWas) {
        {{"binary", failure("msg.bin", tooLarge)},
         {"source", failure("msg_en.inc", tooLarge) + failure("msg_ja.inc", tooLarge)}}},
   };
+  // A read-only output fails the run only when its bytes would change (the language list,
+  // which stays, is left to ReadOnlyOutputs).
+  const std::string readOnly =
+      "the file is read-only (checked in but not opened for edit, for example) and its "
+      "content would change";
   for (const Mode& mode : kModes) {
     for (const std::string& output : mode.outputs) {
-      faults.push_back(
-          {"read-only", output, 0, {{mode.name, failure(output, "permission denied")}}});
+      if (output == "msg_lang_hash.inc") continue;
+      faults.push_back({"read-only", output, 0, {{mode.name, failure(output, readOnly)}}});
     }
   }
   for (const Mode& mode : kModes) {

@@ -67,7 +67,7 @@ TEST(BinaryErrors, BinaryFileThatCannotBeCreated) {
       {"output directory missing",
        {"-o", "nowhere"},
        "nowhere" + sep() + "msg.bin",
-       "no such file or directory"},
+       "the output directory does not exist (it is never created)"},
       {"path is a directory", {}, "./msg.bin", "is a directory"},
   };
   for (const Case& c : cases) {

@@ -282,6 +282,7 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
     return result;
   }
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const bool underRunner = !runnerWords().empty();
 
   const pid_t child = fork();
   if (child == 0) {
@@ -294,8 +295,9 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
     if (fileSizeLimit > 0) {
       const rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      // Ignored, a write past the limit fails with EFBIG instead of killing the tool.
-      ::signal(SIGXFSZ, SIG_IGN);
+      // The tool ignores SIGXFSZ itself, so that a write past the limit fails with EFBIG; a
+      // runner (Wine) is spared the signal here, as the tool's own setting never reaches it.
+      if (underRunner) ::signal(SIGXFSZ, SIG_IGN);
     }
     if (memoryLimit_ > 0) {
       const rlimit limit = {static_cast<rlim_t>(memoryLimit_), static_cast<rlim_t>(memoryLimit_)};
@@ -361,7 +363,7 @@ Run Sandbox::execute(std::vector<std::string> argv, std::vector<std::string> env
 
 bool onWindows() { return environmentValue("KORVANE_TARGET") == "windows"; }
 
-std::string fileSizeLimitReason() { return onWindows() ? "Invalid argument" : "file too large"; }
+std::string fileSizeLimitReason() { return onWindows() ? "invalid argument" : "file too large"; }
 
 std::string nl(std::string_view text) {
   if (!onWindows()) return std::string(text);

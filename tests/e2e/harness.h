@@ -47,7 +47,8 @@ class Sandbox {
   // added to a clean environment that holds PATH, HOME and LC_ALL=C unless overridden (under
   // a runner LC_ALL=C.UTF-8, so that Wine passes UTF-8 names through, and WINEDEBUG=-all);
   // an entry "NAME" without '=' removes that variable.
-  // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes) with SIGXFSZ ignored; the
+  // `fileSizeLimit` > 0 runs it under that RLIMIT_FSIZE (in bytes), SIGXFSZ left as it is
+  // (the tool ignores it) except under a runner, where it is ignored; the
   // console output is read through pipes, so the limit applies to the tool's files only.
   // Under a runner the tool is first started once without a limit, so that the runner's
   // server (Wine's) is up and does not inherit the limit.

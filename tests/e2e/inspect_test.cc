@@ -351,8 +351,10 @@ TEST(Inspector, CommandLine) {
   convert(box, {"sheet.csv"});
   run = inspect(box, {"msg.bin", "--csv", "nowhere/out.csv"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, nl("Error: Failed to write file: nowhere/out.csv\n"
-                        "Error: nowhere/out.csv: no such file or directory\n"));
+  EXPECT_EQ(
+      run.err,
+      nl("Error: Failed to write file: nowhere/out.csv\n"
+         "Error: nowhere/out.csv: the output directory does not exist (it is never created)\n"));
 }
 
 // Random sheets through both executables: every piece a text may hold, with and without a

@@ -215,13 +215,14 @@ TEST(Paths, FailuresQuoteJapaneseNamesInUtf8) {
       {"missing output directory",
        {"-o", "無い 先", "-p", kPrefix, kSheetName},
        lines({kSeedLine, "Output binary file: " + missingDirectory + ".bin"}),
-       "Error: Failed to output binary file: " + missingDirectory + ".bin\n" +
-           "Error: " + missingDirectory + ".bin: no such file or directory\n"},
+       "Error: Failed to output binary file: " + missingDirectory + ".bin\n" + "Error: " +
+           missingDirectory + ".bin: the output directory does not exist (it is never created)\n"},
       {"missing output directory, source output",
        {"-s", "-o", "無い 先", "-p", kPrefix, kSheetName},
        "Output message identifier list: " + missingDirectory + "_id.inc\n",
        "Error: Failed to create message identifier list: " + missingDirectory + "_id.inc\n" +
-           "Error: " + missingDirectory + "_id.inc: no such file or directory\n"},
+           "Error: " + missingDirectory +
+           "_id.inc: the output directory does not exist (it is never created)\n"},
       {"metrics file that is not one",
        {"-m", kFontName, kSheetName},
        lines({kSeedLine, "Using metrics file: " + kFontName}),

@@ -124,8 +124,9 @@ TEST(ReplacePaths, AMissingOutputDirectoryFailsAfterNamingTheCopy) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
               nl(progress(output, base) + replaceLine("msg.h", "missing" + sep() + "msg.h")));
-    EXPECT_EQ(run.err, nl("Error: Failed to open file: missing" + sep() + "msg.h\nError: missing" +
-                          sep() + "msg.h: no such file or directory\n"));
+    EXPECT_EQ(run.err,
+              nl("Error: Failed to open file: missing" + sep() + "msg.h\nError: missing" + sep() +
+                 "msg.h: the output directory does not exist (it is never created)\n"));
     EXPECT_FALSE(box.exists("missing"));
   }
 }
