@@ -119,5 +119,25 @@ TEST(TeamColumns, RearrangedTableHoldsTheLanguagesAndKeepsTheRest) {
   EXPECT_EQ(places[2].column, 4u);   // "#note"
 }
 
+// A sheet whose every cell was decoded (UTF-16) takes its generated texts after its own.
+TEST(TeamColumns, DecodedTableTakesAGeneratedColumn) {
+  const std::string utf8 = "id,#n,en\r\nA,x,Hi\r\nB,y,Ok\r\n";
+  std::string utf16;
+  for (char c : utf8) utf16 += std::string{c, '\0'};
+  CsvTable table;
+  CharacterReader reader;
+  reader.data = reinterpret_cast<const uint8_t*>(utf16.data());
+  reader.size = utf16.size();
+  reader.encoding = TextEncoding::Utf16LE;
+  ASSERT_TRUE(table.parse(reader));
+  CsvTable::GeneratedColumn generated;
+  generated.text = "xxONE";
+  generated.cells = {{0, 2}, {2, 1}, {3, 2}};
+  ASSERT_TRUE(table.rearrange({0, 2}, {1}, &generated));
+  EXPECT_EQ(gridOf(table),
+            (Grid{{"id", "en", "xx"}, {"A", "Hi", "O"}, {"B", "Ok", "NE"}, {"", "", ""}}));
+  EXPECT_EQ(table.keptCell(2, 0), "y");
+}
+
 }  // namespace
 }  // namespace korvane
