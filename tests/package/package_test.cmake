@@ -150,6 +150,12 @@ set(expected "${names}/semicolons/msg_id.inc;${names}/semicolons/msg_en.inc;${na
 if(NOT listed STREQUAL expected)
   message(FATAL_ERROR "OUTPUTS_VARIABLE gave \"${listed}\", not \"${expected}\"")
 endif()
+expect_outputs("${names}" pseudo/msg.bin pseudo/msg_id_hash.inc pseudo/msg_lang_hash.inc
+               pseudo/characters.txt xliff/msg_fr.xlf po/msg_fr.po)
+file(READ "${names}/pseudo/msg_lang_hash.inc" pseudo_languages)
+if(NOT pseudo_languages MATCHES "en_XA = 0x")
+  message(FATAL_ERROR "the pseudo-language is not among the languages:\n${pseudo_languages}")
+endif()
 expect_no_work("of names" "${names}")
 
 # A language added to the sheet: CMake configures again before the build, which knows the
