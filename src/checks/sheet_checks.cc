@@ -560,9 +560,9 @@ int kindName(FindingKind kind) {
   }
 }
 
-// The line that counts the findings of one kind in one column beyond those shown.
-std::string moreLikeThis(const std::string& file, uint64_t more, int32_t column, FindingKind kind) {
-  const int name = kindName(kind);
+}  // namespace
+
+std::string moreLikeThisLine(const std::string& file, uint64_t more, int32_t column, int name) {
   if (name < 0) {
     return getMessage(kMsgCheckMoreLikeThis,
                       {argString(file), argUInt(more), argString(columnName(column))});
@@ -570,6 +570,13 @@ std::string moreLikeThis(const std::string& file, uint64_t more, int32_t column,
   return getMessage(kMsgCheckMoreOfKind,
                     {argString(file), argUInt(more), argString(columnName(column)),
                      argString(messageText(name))});
+}
+
+namespace {
+
+// The line that counts the findings of one kind in one column beyond those shown.
+std::string moreLikeThis(const std::string& file, uint64_t more, int32_t column, FindingKind kind) {
+  return moreLikeThisLine(file, more, column, kindName(kind));
 }
 
 // What a finding says, without its place.

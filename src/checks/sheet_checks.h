@@ -144,6 +144,10 @@ std::string columnName(int32_t column);
 std::string locatedText(const std::string& file, const SheetPlace& place, const CsvTable& table,
                         int32_t row, int32_t column, const std::string& why);
 
+// The line that counts `more` findings in `column` (the sheet's) of `file` beyond those
+// shown, naming their kind by the catalog message `name` (none when it is negative).
+std::string moreLikeThisLine(const std::string& file, uint64_t more, int32_t column, int name);
+
 // Prints (error, text) lines as errors or warnings.
 void printLines(const std::vector<std::pair<bool, std::string>>& lines);
 

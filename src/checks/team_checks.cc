@@ -132,10 +132,12 @@ std::vector<std::pair<bool, std::string>> TeamChecks::lines(const std::filesyste
   }
   for (const auto& [key, count] : counts_) {
     if (count <= SheetChecks::kShownPerColumn) continue;
+    const int kind = key.first == TeamFindingKind::BadLimit  ? kMsgKindBadLimit
+                     : key.first == TeamFindingKind::TooLong ? kMsgKindTextTooLong
+                                                             : -1;
     result.emplace_back(isError(key.first),
-                        getMessage(kMsgCheckMoreLikeThis,
-                                   {argString(file), argUInt(count - SheetChecks::kShownPerColumn),
-                                    argString(columnName(table.sheetColumn(key.second)))}));
+                        moreLikeThisLine(file, count - SheetChecks::kShownPerColumn,
+                                         table.sheetColumn(key.second), kind));
   }
   return result;
 }

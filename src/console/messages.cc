@@ -392,6 +392,9 @@ constexpr NumberedText kLaterMessages[] = {
            "疑似言語{}はすでにシートの列にあります"}},
     {268, {"--characters-language {} names no language of the sheet",
            "--characters-language {}はシートの言語ではありません"}},
+    // The kinds of the team's findings, as the count of those not shown names them.
+    {269, {"length limits that are no whole number from 1 up", "1以上の整数ではない文字数制限"}},
+    {270, {"texts longer than their limit", "制限より長いテキスト"}},
 
     // Exchange files for translators: export and import (300 to 339).
     // A file to import that could not be read: "FILE: reason", "FILE:LINE: reason".

@@ -177,6 +177,8 @@ enum MessageId : int {
   kMsgLimitEveryLanguage = 266,
   kMsgPseudoLanguageIsColumn = 267,
   kMsgCharactersLanguageUnknown = 268,
+  kMsgKindBadLimit = 269,
+  kMsgKindTextTooLong = 270,
 
   // Exchange files for translators: export and import (300 to 339).
   kMsgExchangeFault = 300,

@@ -37,7 +37,7 @@ TEST(TeamChecks, ShowsTheFirstFewAndCountsTheRest) {
   const auto lines = checks.lines("ui.csv", table, team);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].second, "ui.csv:2:8: 4 characters, the limit is 2 (cell C2, en)");
-  EXPECT_EQ(lines[4].second, "ui.csv: 2 more like this in column C");
+  EXPECT_EQ(lines[4].second, "ui.csv: 2 more like this in column C: texts longer than their limit");
 }
 
 }  // namespace
