@@ -65,21 +65,9 @@ std::string shownPlaceholders(std::string_view text) {
   return shown.empty() ? messageText(kMsgCheckNoArguments) : shown;
 }
 
-const char* encodingName(const CsvLayout& layout) {
-  if (layout.shiftJis) return "Shift_JIS";
-  switch (layout.encoding) {
-    case TextEncoding::Utf8:
-      return "UTF-8";
-    case TextEncoding::Utf16BE:
-      return "UTF-16BE";
-    case TextEncoding::Utf16LE:
-      return "UTF-16LE";
-    case TextEncoding::Utf32BE:
-      return "UTF-32BE";
-    case TextEncoding::Utf32LE:
-      return "UTF-32LE";
-  }
-  return "UTF-8";
+// The name of the encoding the sheet's bytes are written in.
+const char* layoutEncodingName(const CsvLayout& layout) {
+  return layout.shiftJis ? "Shift_JIS" : encodingName(layout.encoding);
 }
 
 // A taken target, and where it came from for the lines that may report it.
@@ -331,7 +319,7 @@ bool Import::write(const std::vector<CellChange>& changes,
     const Taken& taken = *origins[fault.change];
     const std::string reason = messageText(
         kMsgImportCannotEncode,
-        {argString(taken.id), argString(encodingName(layout)), argUInt(fault.codePoint)});
+        {argString(taken.id), argString(layoutEncodingName(layout)), argUInt(fault.codePoint)});
     printError(
         getMessage(kMsgExchangeFaultAt, {argString(pathToUtf8(options_.importFiles[taken.file])),
                                          argUInt(taken.line), argString(reason)}));
