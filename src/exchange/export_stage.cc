@@ -16,18 +16,11 @@
 #include "exchange/xliff/xliff_writer.h"
 #include "platform/platform.h"
 #include "readers/csv/sheet_locator.h"
+#include "text/ascii.h"
 
 namespace korvane {
 
 namespace {
-
-std::string asciiLowerCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // The first code point of UTF-8 `text` at byte `at`.
 uint32_t codePointAt(std::string_view text, size_t at) {
