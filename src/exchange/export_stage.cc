@@ -99,21 +99,10 @@ std::filesystem::path exchangePath(const Options& options, std::string_view lang
             : joinPath(options.exportXliff, pathFromUtf8(name + ".xlf"));
 }
 
-// Writes one file into the set; false after reporting.
+// Writes one exchange file into the set; false after reporting.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes, OutputSet& outputs) {
-  const std::string shown = pathToUtf8(path);
-  printInfo(getMessage(kMsgOutputExchangeFile, {argString(shown)}));
-  File file;
-  size_t slot = 0;
-  bool written = outputs.open(file, path, "wb", kMsgOutputExchangeFailed, shown, slot);
-  if (written) {
-    file.write(bytes);
-    written = outputs.close(file, slot);
-  }
-  if (written) return true;
-  printError(getMessage(kMsgOutputExchangeFailed, {argString(shown)}));
-  printFileError(path, file.errorCode());
-  return false;
+  return writeExchangeOutput(outputs, path, bytes, kMsgOutputExchangeFile,
+                             kMsgOutputExchangeFailed);
 }
 
 // The lines of the message rows' identifiers in the sheet.
@@ -132,6 +121,24 @@ std::vector<uint64_t> rowLines(const CsvTable& sheet, const std::vector<int32_t>
 }
 
 }  // namespace
+
+bool writeExchangeOutput(OutputSet& outputs, const std::filesystem::path& path,
+                         const std::string& bytes, int writing, int failed, bool overSheet) {
+  const std::string shown = pathToUtf8(path);
+  printInfo(getMessage(writing, {argString(shown)}));
+  File file;
+  size_t slot = 0;
+  bool written = outputs.open(file, path, "wb", failed, shown, slot);
+  if (written) {
+    if (overSheet) outputs.writeOverSheet(slot);
+    file.write(bytes);
+    written = outputs.close(file, slot);
+  }
+  if (written) return true;
+  printError(getMessage(failed, {argString(shown)}));
+  printFileError(path, file.errorCode());
+  return false;
+}
 
 SheetCheckSettings exchangeCheckSettings(const Options& options) {
   SheetCheckSettings settings;

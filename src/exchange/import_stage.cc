@@ -325,20 +325,8 @@ bool Import::write(const std::vector<CellChange>& changes,
                                          argUInt(taken.line), argString(reason)}));
     return false;
   }
-  const std::string shown = pathToUtf8(path);
-  printInfo(getMessage(kMsgOutputSheet, {argString(shown)}));
-  File file;
-  size_t slot = 0;
-  bool written = outputs_.open(file, path, "wb", kMsgOutputSheetFailed, shown, slot);
-  if (written) {
-    if (overSheet) outputs_.writeOverSheet(slot);
-    file.write(bytes);
-    written = outputs_.close(file, slot);
-  }
-  if (written) return true;
-  printError(getMessage(kMsgOutputSheetFailed, {argString(shown)}));
-  printFileError(path, file.errorCode());
-  return false;
+  return writeExchangeOutput(outputs_, path, bytes, kMsgOutputSheet, kMsgOutputSheetFailed,
+                             overSheet);
 }
 
 bool importExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,
