@@ -5,6 +5,7 @@
 // every run does, and puts its files in place all together or not at all.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "checks/check_stage.h"
@@ -38,6 +39,12 @@ bool importExchangeFiles(const Options& options, const CsvTable& sheet, const Te
 // an export, the sheet (or --import-output) of an import.
 void exchangeOutputPaths(const Options& options, const CsvTable& sheet, const TeamColumns& team,
                          std::vector<std::filesystem::path>& paths);
+
+// Writes `bytes` as the output at `path` in `outputs`, first saying so with message
+// `writing`; false after reporting message `failed` and why. `overSheet`: the output takes
+// the place of the sheet that was read.
+bool writeExchangeOutput(OutputSet& outputs, const std::filesystem::path& path,
+                         const std::string& bytes, int writing, int failed, bool overSheet = false);
 
 // Every identifier of `rows` that an earlier row has too, each a located error (the files
 // name units by their identifiers alone). False when there is one.

@@ -16,18 +16,11 @@
 #include "exchange/xliff/xliff_writer.h"
 #include "platform/platform.h"
 #include "readers/csv/sheet_locator.h"
+#include "text/ascii.h"
 
 namespace korvane {
 
 namespace {
-
-std::string asciiLowerCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // The first code point of UTF-8 `text` at byte `at`.
 uint32_t codePointAt(std::string_view text, size_t at) {
@@ -106,21 +99,10 @@ std::filesystem::path exchangePath(const Options& options, std::string_view lang
             : joinPath(options.exportXliff, pathFromUtf8(name + ".xlf"));
 }
 
-// Writes one file into the set; false after reporting.
+// Writes one exchange file into the set; false after reporting.
 bool writeFile(const std::filesystem::path& path, const std::string& bytes, OutputSet& outputs) {
-  const std::string shown = pathToUtf8(path);
-  printInfo(getMessage(kMsgOutputExchangeFile, {argString(shown)}));
-  File file;
-  size_t slot = 0;
-  bool written = outputs.open(file, path, "wb", kMsgOutputExchangeFailed, shown, slot);
-  if (written) {
-    file.write(bytes);
-    written = outputs.close(file, slot);
-  }
-  if (written) return true;
-  printError(getMessage(kMsgOutputExchangeFailed, {argString(shown)}));
-  printFileError(path, file.errorCode());
-  return false;
+  return writeExchangeOutput(outputs, path, bytes, kMsgOutputExchangeFile,
+                             kMsgOutputExchangeFailed);
 }
 
 // The lines of the message rows' identifiers in the sheet.
@@ -139,6 +121,24 @@ std::vector<uint64_t> rowLines(const CsvTable& sheet, const std::vector<int32_t>
 }
 
 }  // namespace
+
+bool writeExchangeOutput(OutputSet& outputs, const std::filesystem::path& path,
+                         const std::string& bytes, int writing, int failed, bool overSheet) {
+  const std::string shown = pathToUtf8(path);
+  printInfo(getMessage(writing, {argString(shown)}));
+  File file;
+  size_t slot = 0;
+  bool written = outputs.open(file, path, "wb", failed, shown, slot);
+  if (written) {
+    if (overSheet) outputs.writeOverSheet(slot);
+    file.write(bytes);
+    written = outputs.close(file, slot);
+  }
+  if (written) return true;
+  printError(getMessage(failed, {argString(shown)}));
+  printFileError(path, file.errorCode());
+  return false;
+}
 
 SheetCheckSettings exchangeCheckSettings(const Options& options) {
   SheetCheckSettings settings;

@@ -65,21 +65,9 @@ std::string shownPlaceholders(std::string_view text) {
   return shown.empty() ? messageText(kMsgCheckNoArguments) : shown;
 }
 
-const char* encodingName(const CsvLayout& layout) {
-  if (layout.shiftJis) return "Shift_JIS";
-  switch (layout.encoding) {
-    case TextEncoding::Utf8:
-      return "UTF-8";
-    case TextEncoding::Utf16BE:
-      return "UTF-16BE";
-    case TextEncoding::Utf16LE:
-      return "UTF-16LE";
-    case TextEncoding::Utf32BE:
-      return "UTF-32BE";
-    case TextEncoding::Utf32LE:
-      return "UTF-32LE";
-  }
-  return "UTF-8";
+// The name of the encoding the sheet's bytes are written in.
+const char* layoutEncodingName(const CsvLayout& layout) {
+  return layout.shiftJis ? "Shift_JIS" : encodingName(layout.encoding);
 }
 
 // A taken target, and where it came from for the lines that may report it.
@@ -331,26 +319,14 @@ bool Import::write(const std::vector<CellChange>& changes,
     const Taken& taken = *origins[fault.change];
     const std::string reason = messageText(
         kMsgImportCannotEncode,
-        {argString(taken.id), argString(encodingName(layout)), argUInt(fault.codePoint)});
+        {argString(taken.id), argString(layoutEncodingName(layout)), argUInt(fault.codePoint)});
     printError(
         getMessage(kMsgExchangeFaultAt, {argString(pathToUtf8(options_.importFiles[taken.file])),
                                          argUInt(taken.line), argString(reason)}));
     return false;
   }
-  const std::string shown = pathToUtf8(path);
-  printInfo(getMessage(kMsgOutputSheet, {argString(shown)}));
-  File file;
-  size_t slot = 0;
-  bool written = outputs_.open(file, path, "wb", kMsgOutputSheetFailed, shown, slot);
-  if (written) {
-    if (overSheet) outputs_.writeOverSheet(slot);
-    file.write(bytes);
-    written = outputs_.close(file, slot);
-  }
-  if (written) return true;
-  printError(getMessage(kMsgOutputSheetFailed, {argString(shown)}));
-  printFileError(path, file.errorCode());
-  return false;
+  return writeExchangeOutput(outputs_, path, bytes, kMsgOutputSheet, kMsgOutputSheetFailed,
+                             overSheet);
 }
 
 bool importExchangeFiles(const Options& options, const CsvTable& sheet, const TeamColumns& team,

@@ -264,42 +264,49 @@ bool File::compareWith(const std::filesystem::path& earlier) {
   return true;
 }
 
-bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
-  // A read at an offset of its own, as parts of a stretch are compared side by side.
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(earlier_));
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  while (size > 0) {
+namespace {
+
+// Moves `size` bytes at `offset` in chunks the system takes, each at an offset of its own:
+// `step(done, chunk, n, at)` moves `chunk` bytes from `done` bytes in, at `at`, setting `n`
+// to what it moved (ReadFile or WriteFile). False when a step fails or moves nothing.
+template <typename Step>
+bool transferAtOffset(uint64_t offset, size_t size, Step step) {
+  size_t done = 0;
+  while (done < size) {
     OVERLAPPED at = {};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    const DWORD chunk = size < (1u << 30) ? static_cast<DWORD>(size) : (1u << 30);
+    const size_t left = size - done;
+    const DWORD chunk = left < (1u << 30) ? static_cast<DWORD>(left) : (1u << 30);
     DWORD n = 0;
-    if (!ReadFile(handle, data, chunk, &n, &at) || n == 0) return false;
-    data += n;
-    size -= n;
+    if (!step(done, chunk, n, at) || n == 0) return false;
+    done += n;
     offset += n;
   }
   return true;
 }
 
+}  // namespace
+
+bool File::readEarlier(uint64_t offset, uint8_t* data, size_t size) {
+  // A read at an offset of its own, as parts of a stretch are compared side by side.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(earlier_));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  return transferAtOffset(offset, size, [&](size_t done, DWORD chunk, DWORD& n, OVERLAPPED& at) {
+    return ReadFile(handle, data + done, chunk, &n, &at) != 0;
+  });
+}
+
 bool File::writeAtOffset(uint64_t offset, const uint8_t* data, size_t size) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)));
   if (handle == INVALID_HANDLE_VALUE) return false;
-  while (size > 0) {
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    const DWORD chunk = size < (1u << 30) ? static_cast<DWORD>(size) : (1u << 30);
-    DWORD n = 0;
-    if (!WriteFile(handle, data, chunk, &n, &at) || n == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= n;
-    offset += n;
+  if (transferAtOffset(offset, size, [&](size_t done, DWORD chunk, DWORD& n, OVERLAPPED& at) {
+        return WriteFile(handle, data + done, chunk, &n, &at) != 0;
+      })) {
+    return true;
   }
-  return true;
+  errno = EIO;
+  return false;
 }
 
 bool File::position(uint64_t& at) const {

@@ -18,22 +18,6 @@ namespace korvane {
 
 namespace {
 
-const char* encodingName(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Utf8:
-      return "UTF-8";
-    case TextEncoding::Utf16BE:
-      return "UTF-16BE";
-    case TextEncoding::Utf16LE:
-      return "UTF-16LE";
-    case TextEncoding::Utf32BE:
-      return "UTF-32BE";
-    case TextEncoding::Utf32LE:
-      return "UTF-32LE";
-  }
-  return "?";
-}
-
 std::string hexBytes(const SheetFaultReport& report) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;

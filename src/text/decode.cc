@@ -77,4 +77,20 @@ uint32_t readCodePoint(CharacterReader& reader) {
   return 0;
 }
 
+const char* encodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return "UTF-8";
+    case TextEncoding::Utf16BE:
+      return "UTF-16BE";
+    case TextEncoding::Utf16LE:
+      return "UTF-16LE";
+    case TextEncoding::Utf32BE:
+      return "UTF-32BE";
+    case TextEncoding::Utf32LE:
+      return "UTF-32LE";
+  }
+  return "?";
+}
+
 }  // namespace korvane

@@ -8,6 +8,9 @@ namespace korvane {
 
 enum class TextEncoding : int { Utf8 = 1, Utf16BE = 2, Utf16LE = 3, Utf32BE = 4, Utf32LE = 5 };
 
+// The name an encoding goes by in messages: "UTF-8", "UTF-16BE" and so on.
+const char* encodingName(TextEncoding encoding);
+
 // Bit 31 of a decoded value: the bytes did not form a character.
 constexpr uint32_t InvalidCharacter = 0x80000000u;
 

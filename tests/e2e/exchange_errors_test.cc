@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "exchange_files.h"
 #include "harness.h"
 
 namespace korvane::e2e {
 namespace {
-
-// Exchange files need the XML parser the spreadsheets use: a build without it refuses them.
-#if defined(KORVANE_HAVE_SPREADSHEETS)
-constexpr bool kExchangeFiles = true;
-#else
-constexpr bool kExchangeFiles = false;
-#endif
 
 const char kSheet[] =
     "id,en,de_DE,#maxlen\r\n"

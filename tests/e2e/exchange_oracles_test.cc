@@ -9,17 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "exchange_files.h"
 #include "harness.h"
 
 namespace korvane::e2e {
 namespace {
-
-// Exchange files need the XML parser the spreadsheets use: a build without it refuses them.
-#if defined(KORVANE_HAVE_SPREADSHEETS)
-constexpr bool kExchangeFiles = true;
-#else
-constexpr bool kExchangeFiles = false;
-#endif
 
 bool hasTool(const char* name) {
   return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;

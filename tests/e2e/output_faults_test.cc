@@ -38,13 +38,16 @@ void makeReadOnly(const Sandbox& box, const std::string& name) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
 
+// A run the tool must refuse: what it tries, its arguments and the errors it prints.
+struct RefusedRun {
+  const char* what;
+  std::vector<std::string> args;
+  std::string err;
+};
+
 TEST(OutputFaults, OutputsThatReachOneFileThroughALinkAreRefused) {
   if (onWindows()) GTEST_SKIP() << "links are made by the POSIX test";
-  const struct {
-    const char* what;
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
+  const RefusedRun cases[] = {
       {"a depfile through a linked directory",
        {"-o", "o/real", "--depfile", "o/l/msg.bin", "s.csv"},
        "Error: Failed to output dependency file: o/l/msg.bin\n"
@@ -100,11 +103,7 @@ TEST(OutputFaults, AReadOnlyOutputFailsOnlyWhenItWouldChange) {
 
 TEST(OutputFaults, FilesThatCannotBeMadeGiveTheirReason) {
   const std::string noDirectory = "the output directory does not exist (it is never created)";
-  const struct {
-    const char* what;
-    std::vector<std::string> args;
-    std::string err;
-  } cases[] = {
+  const RefusedRun cases[] = {
       {"a missing output directory",
        {"-o", "nosuchdir", "s.csv"},
        "Error: Failed to output binary file: nosuchdir" + sep() + "msg.bin\nError: nosuchdir" +

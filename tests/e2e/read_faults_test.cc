@@ -36,6 +36,15 @@ std::string utf16le(const std::string& ascii) {
   return bytes;
 }
 
+// Runs the tool on s.csv holding `sheet` in `box`, and checks its exit status and errors.
+Run expectSheetRun(Sandbox& box, const std::string& sheet, int status, const std::string& err) {
+  box.write("s.csv", sheet);
+  const auto run = box.run({"-s", "s.csv"});
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.err, nl(err));
+  return run;
+}
+
 // A NUL followed by anything but NULs would lose every row after it: the run fails at its
 // place and says how much is ignored. NULs alone to the end are padding: a warning.
 TEST(NulInSheet, FailsUnlessOnlyNulsFollow) {
@@ -72,11 +81,8 @@ TEST(NulInSheet, FailsUnlessOnlyNulsFollow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Sandbox box;
-    box.write("s.csv", c.sheet);
-    const auto run = box.run({"-s", "s.csv"});
-    EXPECT_EQ(run.status, c.status);
+    const auto run = expectSheetRun(box, c.sheet, c.status, c.err);
     EXPECT_EQ(run.out, nl(c.out));
-    EXPECT_EQ(run.err, nl(c.err));
   }
 }
 
@@ -112,10 +118,7 @@ TEST(ControlsInNames, C1ControlsAreErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Sandbox box;
-    box.write("s.csv", c.sheet);
-    const auto run = box.run({"-s", "s.csv"});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, nl(c.err));
+    expectSheetRun(box, c.sheet, c.status, c.err);
     if (c.status != 0) {
       EXPECT_EQ(box.files(), (std::vector<std::string>{"s.csv"}));
     }

@@ -2,9 +2,14 @@
 // A document with every case the exchange files must carry: XML's and PO's special
 // characters, line breaks of both kinds, placeholders next to each other and with white
 // space only between them, a fill character that is a quote, an empty target, notes,
-// context and a limit.
+// context and a limit. And the check that a reader refuses a file with the fault it must give.
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exchange/exchange_unit.h"
@@ -49,6 +54,26 @@ inline ExchangeDocument fixtureDocument() {
     document.units.push_back(unit);
   }
   return document;
+}
+
+// A file a reader must refuse, and its fault: the message and the line.
+struct FaultCase {
+  const char* text;
+  int message;
+  uint64_t line;
+};
+
+// Checks that `read` (readPo, readXliff) refuses every file of `cases` with its fault.
+template <size_t N>
+void expectFaults(bool (*read)(std::string_view, ImportedDocument&, ReadFault&),
+                  const FaultCase (&cases)[N]) {
+  for (const FaultCase& c : cases) {
+    ImportedDocument document;
+    ReadFault fault;
+    EXPECT_FALSE(read(c.text, document, fault)) << c.text;
+    EXPECT_EQ(fault.message, c.message) << c.text;
+    EXPECT_EQ(fault.line, c.line) << c.text;
+  }
 }
 
 }  // namespace korvane

@@ -17,37 +17,15 @@
 #include "platform/file.h"
 #include "platform/platform.h"
 #include "platform/replacing.h"
+#include "platform/scratch_posix.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "korvane-files-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr) dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    if (!dir_.empty()) fs::remove_all(dir_, error);
-  }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-
- private:
-  fs::path dir_;
-};
-
 TEST(PosixFile, BufferedWritesArriveWholeAndInOrder) {
-  Scratch scratch;
+  Scratch scratch("files");
   // Pieces smaller than the buffer, one larger than it, and single characters in between.
   const std::string large(200000, 'L');
   File file;
@@ -70,7 +48,7 @@ TEST(PosixFile, AFullDeviceFailsTheClose) {
 }
 
 TEST(PosixFile, OpeningAgainClosesTheEarlierStream) {
-  Scratch scratch;
+  Scratch scratch("files");
   File file;
   ASSERT_TRUE(openFile(file, scratch / "first", "w"));
   file.write("kept");
@@ -83,7 +61,7 @@ TEST(PosixFile, OpeningAgainClosesTheEarlierStream) {
 }
 
 TEST(PosixFile, OnlyRegularFilesHaveASize) {
-  Scratch scratch;
+  Scratch scratch("files");
   scratch.write("sheet.csv", "id,en\n");
   struct Case {
     fs::path path;
@@ -111,7 +89,7 @@ TEST(PosixFile, OnlyRegularFilesHaveASize) {
 }
 
 TEST(PosixFile, LinesKeepTheirLineFeeds) {
-  Scratch scratch;
+  Scratch scratch("files");
   const std::string longLine(100000, 'w');
   scratch.write("in", "one\n\n" + longLine + "\nlast");
   File file;
@@ -127,7 +105,7 @@ TEST(PosixFile, LinesKeepTheirLineFeeds) {
 }
 
 TEST(PosixPaths, OutputTargetsFollowLinksToTheFileWritten) {
-  Scratch scratch;
+  Scratch scratch("files");
   scratch.write("target", "kept");
   fs::create_symlink("target", scratch / "link");
   fs::create_symlink("link", scratch / "link-to-link");
@@ -161,7 +139,7 @@ TEST(PosixPaths, OutputTargetsFollowLinksToTheFileWritten) {
 }
 
 TEST(PosixFile, AComparingStreamWritesOnlyWhenItsBytesDiffer) {
-  Scratch scratch;
+  Scratch scratch("files");
   // Larger than the write buffer, so that the bytes are compared in several blocks.
   std::string earlier(File::writeBufferSize() * 2 + 1000, 'e');
   for (size_t i = 0; i < earlier.size(); i += 997) earlier[i] = static_cast<char>('a' + i % 26);
@@ -208,7 +186,7 @@ TEST(PosixFile, AComparingStreamWritesOnlyWhenItsBytesDiffer) {
 // nothing for bytes that match and the whole content for bytes that do not, wherever they
 // differ.
 TEST(PosixFile, PartsWrittenSideBySideLandInPlace) {
-  Scratch scratch;
+  Scratch scratch("files");
   std::string earlier(File::writeBufferSize() + 5000, 'e');
   for (size_t i = 0; i < earlier.size(); i += 991) earlier[i] = static_cast<char>('a' + i % 26);
   const size_t head = 1000;
@@ -262,7 +240,7 @@ TEST(PosixFile, PartsWrittenSideBySideLandInPlace) {
 
 // A pipe cannot be written out of order: its caller is told so and writes in turn.
 TEST(PosixFile, APipeIsNotWrittenInParts) {
-  Scratch scratch;
+  Scratch scratch("files");
   ASSERT_EQ(mkfifo((scratch / "pipe").c_str(), 0600), 0);
   std::thread reader([&] { (void)scratch.read("pipe"); });
   File file;
@@ -274,7 +252,7 @@ TEST(PosixFile, APipeIsNotWrittenInParts) {
 }
 
 TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
-  Scratch scratch;
+  Scratch scratch("files");
   File first;
   File second;
   fs::path firstName;
@@ -303,7 +281,7 @@ TEST(PosixFile, TemporaryFilesHaveNamesNoOutputHas) {
 }
 
 TEST(PosixSignals, ASignalWhileOutputsArePutInPlaceEndsTheRunAfterwards) {
-  Scratch scratch;
+  Scratch scratch("files");
   const fs::path name = scratch / ".qel-korvane-held.tmp";
   // In a child: the signal comes, to another thread (as to one of the run's pool threads),
   // while signals are held; the work goes on, and letting them in again removes the noted
@@ -324,7 +302,7 @@ TEST(PosixSignals, ASignalWhileOutputsArePutInPlaceEndsTheRunAfterwards) {
 }
 
 TEST(PosixPaths, SameFileFollowsLinksAndSpellings) {
-  Scratch scratch;
+  Scratch scratch("files");
   scratch.write("a", "1");
   scratch.write("b", "1");
   fs::create_symlink(scratch / "a", scratch / "to-a");

@@ -16,38 +16,15 @@
 
 #include "platform/file.h"
 #include "platform/replacing.h"
+#include "platform/scratch_posix.h"
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "korvane-replacing-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr) dir_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code error;
-    if (!dir_.empty()) fs::remove_all(dir_, error);
-  }
-  const fs::path& dir() const { return dir_; }
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  fs::path dir_;
-};
-
 TEST(PosixReplacing, AKeptNameHoldsTheBytesAfterThePathIsReplaced) {
-  Scratch scratch;
+  Scratch scratch("replacing");
   scratch.write("out.inc", "earlier");
   FileStamp before;
   ASSERT_TRUE(stampFile(scratch / "out.inc", before));
@@ -74,7 +51,7 @@ TEST(PosixReplacing, AKeptNameHoldsTheBytesAfterThePathIsReplaced) {
 }
 
 TEST(PosixReplacing, ADirectoryLockMakesTheNextLockerWait) {
-  Scratch scratch;
+  Scratch scratch("replacing");
   auto first = std::make_unique<DirectoryLock>();
   ASSERT_TRUE(first->lock(scratch.dir()));
   std::atomic<bool> acquired{false};
@@ -93,7 +70,7 @@ TEST(PosixReplacing, ADirectoryLockMakesTheNextLockerWait) {
 }
 
 TEST(PosixReplacing, AFileWithoutWritePermissionIsReadOnly) {
-  Scratch scratch;
+  Scratch scratch("replacing");
   scratch.write("checked-in.inc", "x");
   ASSERT_EQ(chmod((scratch / "checked-in.inc").c_str(), 0444), 0);
   OutputTarget target;

@@ -82,12 +82,19 @@ void appendElement(std::string& out, const char* indent, const char* open, const
   out.append(close);
 }
 
+// The opening of a unit's start tag: the identifier as its id and as its name, and white
+// space kept as it stands.
+void appendUnitStart(std::string& out, const char* tag, const char* nameAttribute,
+                     std::string_view id) {
+  out.append(tag);
+  appendAttribute(out, "id", id);
+  appendAttribute(out, nameAttribute, id);
+  out.append(" xml:space=\"preserve\"");
+}
+
 void appendUnit12(std::string& out, const ExchangeDocument& document, const ExchangeUnit& unit) {
   PlaceholderIds ids(unit.source);
-  out.append("      <trans-unit");
-  appendAttribute(out, "id", unit.id);
-  appendAttribute(out, "resname", unit.id);
-  out.append(" xml:space=\"preserve\"");
+  appendUnitStart(out, "      <trans-unit", "resname", unit.id);
   if (unit.maxLength > 0) {
     appendAttribute(out, "maxwidth", std::to_string(unit.maxLength));
     appendAttribute(out, "size-unit", "char");
@@ -119,10 +126,7 @@ void appendUnit12(std::string& out, const ExchangeDocument& document, const Exch
 
 void appendUnit20(std::string& out, const ExchangeDocument& document, const ExchangeUnit& unit) {
   PlaceholderIds ids(unit.source);
-  out.append("    <unit");
-  appendAttribute(out, "id", unit.id);
-  appendAttribute(out, "name", unit.id);
-  out.append(" xml:space=\"preserve\"");
+  appendUnitStart(out, "    <unit", "name", unit.id);
   if (unit.maxLength > 0)
     appendAttribute(out, "slr:sizeRestriction", std::to_string(unit.maxLength));
   out.append(">\n      <notes>\n");

@@ -12,20 +12,11 @@
 #include "platform/platform.h"
 #include "replace/text_replacer.h"
 #include "tasks/tasks.h"
+#include "text/ascii.h"
 
 namespace korvane {
 
 namespace {
-
-// File names fold only ASCII capitals, so EN and en meet in one file on every file system
-// alike, and the bytes of other scripts stay as they are.
-std::string asciiLowerCase(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // Names that may name one file: some file systems fold the case of other scripts too, and
 // Windows drops trailing dots and spaces, so all names outside ASCII share one key and

@@ -73,12 +73,7 @@ TEST(Po, FuzzyObsoleteAndPluralEntries) {
 }
 
 TEST(Po, Faults) {
-  struct Case {
-    const char* po;
-    int message;
-    uint64_t line;
-  };
-  const Case cases[] = {
+  const FaultCase cases[] = {
       {"msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n",
        kMsgPoCharset, 1},
       {"msgctxt \"A\"\nmsgid \"a\nmsgstr \"\"\n", kMsgPoSyntax, 2},
@@ -86,13 +81,7 @@ TEST(Po, Faults) {
       {"msgctxt \"A\"\nmsgstr \"x\"\n", kMsgPoSyntax, 2},
       {"hello\n", kMsgPoSyntax, 1},
   };
-  for (const Case& c : cases) {
-    ImportedDocument read;
-    ReadFault fault;
-    EXPECT_FALSE(readPo(c.po, read, fault)) << c.po;
-    EXPECT_EQ(fault.message, c.message) << c.po;
-    EXPECT_EQ(fault.line, c.line) << c.po;
-  }
+  expectFaults(readPo, cases);
 }
 
 }  // namespace

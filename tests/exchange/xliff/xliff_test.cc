@@ -110,23 +110,12 @@ TEST(Xliff, ReadsWhatToolsWrite) {
 
 TEST(Xliff, Faults) {
   if (!readsXliff()) GTEST_SKIP() << "no XML parser in this build";
-  struct Case {
-    const char* xml;
-    int message;
-    uint64_t line;
-  };
-  const Case cases[] = {
+  const FaultCase cases[] = {
       {"<xliff version=\"1.2\">\n<file>\n<body></file></xliff>", kMsgXliffNotWellFormed, 3},
       {"<xliff version=\"3.0\"></xliff>", kMsgXliffVersion, 0},
       {"<other version=\"1.2\"/>", kMsgXliffVersion, 0},
   };
-  for (const Case& c : cases) {
-    ImportedDocument read;
-    ReadFault fault;
-    EXPECT_FALSE(readXliff(c.xml, read, fault)) << c.xml;
-    EXPECT_EQ(fault.message, c.message) << c.xml;
-    EXPECT_EQ(fault.line, c.line) << c.xml;
-  }
+  expectFaults(readXliff, cases);
 }
 
 }  // namespace
