@@ -2,8 +2,9 @@
 //
 // Invariants, beyond running clean under the sanitizers:
 // - the run succeeds exactly when the sheet parses, no two identifiers share a hash, no
-//   language name is given twice and no name holds a control character, and a failed run
-//   leaves no file behind;
+//   language name is given twice, no name holds a control character and every length
+//   limit column names a language once, and a failed run leaves no file behind; columns
+//   headed '#' are no languages;
 // - the binary file has the size its counts give, its seed and tags, the language hashes
 //   in column order and the identifier hashes ascending;
 // - every identifier of the sheet is found by its hash, and at the offset its row and each
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CsvTable sheet;
   bool bomFound = false;
-  const bool parsed = fuzz::parseSheetBytes(sheet, data, size, bomFound);
+  const bool parsed =
+      fuzz::parseSheetBytes(sheet, data, size, bomFound) && !fuzz::nulFailsSheet(data, size);
   std::vector<Name> languages;
   std::vector<Name> identifiers;
   bool accepted = true;
@@ -111,11 +113,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (sheet.columnCount == 1 && sheet.cell(0, 0).find_first_of(";\t") != std::string_view::npos) {
       accepted = false;
     }
+    // A column headed '#' is the team's own and no language; its length limits must name a
+    // language, once each.
+    std::vector<std::string_view> limited;
     for (int32_t column = 1; column < sheet.columnCount; ++column) {
       const std::string_view name = sheet.cell(0, column);
-      if (!name.empty()) {
+      if (!name.empty() && name[0] != '#') {
         languages.push_back({std::string(name), hashName(name, kFixedHashSeed), column});
       }
+    }
+    for (int32_t column = 1; column < sheet.columnCount; ++column) {
+      const std::string_view name = sheet.cell(0, column);
+      constexpr std::string_view kLimit = "#maxlen";
+      if (name.substr(0, kLimit.size()) != kLimit) continue;
+      std::string_view language = name.substr(kLimit.size());
+      if (!language.empty() && language[0] != ':') continue;  // a comment column
+      if (!language.empty()) language.remove_prefix(1);
+      const bool named = std::any_of(languages.begin(), languages.end(),
+                                     [&](const Name& l) { return l.name == language; });
+      if (!language.empty() && !named) {
+        accepted = false;
+        continue;
+      }
+      if (std::find(limited.begin(), limited.end(), language) != limited.end()) accepted = false;
+      limited.push_back(language);
     }
     for (int32_t row = 1; row < sheet.rowCount; ++row) {
       const std::string_view name = sheet.cell(row, 0);
@@ -124,9 +145,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Names that would change the structure of the include files fail the run, and so does
     // a language given twice, which its hash could never reach.
+    // The C1 controls (U+0080 to U+009F) are control characters too.
     const auto control = [](std::string_view name) {
-      return std::any_of(name.begin(), name.end(),
-                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+      for (size_t k = 0; k < name.size(); ++k) {
+        const auto c = static_cast<unsigned char>(name[k]);
+        if (c < 0x20 || c == 0x7F) return true;
+        const bool c1 = c == 0xC2 && k + 1 < name.size() &&
+                        static_cast<unsigned char>(name[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(name[k + 1]) <= 0x9F;
+        if (c1) return true;
+      }
+      return false;
     };
     for (size_t i = 0; i < languages.size(); ++i) {
       if (control(languages[i].name)) accepted = false;

@@ -1,11 +1,12 @@
 #include "fuzz_support.h"
 
+#include <sanitizer/common_interface_defs.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
-
-#include <sanitizer/common_interface_defs.h>
 
 #include "platform/file.h"
 #include "platform/platform.h"
@@ -125,6 +126,25 @@ bool parseSheetBytes(CsvTable& table, const uint8_t* data, size_t size, bool& bo
   reader.encoding = detectEncoding(reader, bomFound);
   reader.position = bomFound ? byteOrderMarkLength(reader.encoding) : 0;
   return table.parse(reader);
+}
+
+bool nulFailsSheet(const uint8_t* data, size_t size) {
+  CharacterReader reader;
+  reader.data = data;
+  reader.size = size;
+  bool bomFound = false;
+  reader.encoding = detectEncoding(reader, bomFound);
+  reader.position = bomFound ? byteOrderMarkLength(reader.encoding) : 0;
+  const uint64_t start = reader.position;
+  while (reader.position < reader.size) {
+    const uint64_t at = reader.position;
+    if (readCodePoint(reader) != 0) continue;
+    if (reader.position == at) return false;  // bytes too few for a character: no NUL
+    // The first NUL: padding when every byte after it is zero, and there is text before.
+    if (at == start) return true;
+    return std::any_of(data + reader.position, data + size, [](uint8_t b) { return b != 0; });
+  }
+  return false;
 }
 
 std::string quotedCsv(const CsvTable& table) {

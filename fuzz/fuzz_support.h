@@ -34,6 +34,11 @@ std::vector<uint8_t> encodeWithMark(const std::vector<uint32_t>& codePoints, Tex
 // Detects the byte order mark of `data` and parses it into `table`, as loading a sheet does.
 bool parseSheetBytes(CsvTable& table, const uint8_t* data, size_t size, bool& bomFound);
 
+// Whether a NUL character in the sheet's text fails its read, which the bare grammar (that
+// ends the text at the first NUL) does not tell: a NUL at the text's start, or one followed
+// by anything but NULs.
+bool nulFailsSheet(const uint8_t* data, size_t size);
+
 // The grid of `table` as CSV: every field quoted, quotes doubled, CR LF between records.
 std::string quotedCsv(const CsvTable& table);
 

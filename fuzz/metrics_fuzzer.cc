@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "outputs/binary/font_metrics.h"
@@ -213,24 +215,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The tables' names are views, as of a sheet's cells: their text lives here.
-  std::deque<std::string> names;
+  // The texts as a sheet's cells, record by record (the header and each identifier's row),
+  // which the tables read at their identifier's row and their language's column.
+  const auto rows = static_cast<int32_t>(identifierCount + 1);
+  const auto columns = static_cast<int32_t>(languageCount + 1);
+  std::string sheetText;
+  std::vector<CsvTable::CellSpan> spans;
+  auto addCell = [&](std::string_view cell) {
+    spans.push_back({static_cast<uint32_t>(sheetText.size()), static_cast<uint32_t>(cell.size())});
+    sheetText.append(cell);
+  };
+  for (int32_t c = 0; c < columns; ++c) addCell(c == 0 ? "id" : "l");
+  for (size_t i = 0; i < identifierCount; ++i) {
+    addCell("i");
+    for (size_t l = 0; l < languageCount; ++l) addCell(cells[l * identifierCount + i]);
+  }
+  std::unique_ptr<CsvTable::Record[]> records(new CsvTable::Record[static_cast<size_t>(rows)]);
+  for (int32_t r = 0; r < rows; ++r) {
+    records[r] = {static_cast<uint32_t>(r * columns), static_cast<uint32_t>(columns)};
+  }
+  CsvTable sheet;
+  sheet.setDecodedCells(std::move(sheetText), std::move(spans), std::move(records), rows, columns);
   NameTables tables;
+  tables.sheet = &sheet;
   for (size_t l = 0; l < languageCount; ++l) {
-    names.push_back("l" + std::to_string(l));
-    tables.languages.push_back(
-        {names.back(), static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
+    tables.languages.push_back({"l", static_cast<uint32_t>(l), static_cast<int32_t>(l + 1)});
   }
   for (size_t i = 0; i < identifierCount; ++i) {
-    names.push_back("i" + std::to_string(i));
-    tables.identifiers.push_back(
-        {names.back(), static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
-  }
-  tables.texts.assign(languageCount, {});
-  for (size_t l = 0; l < languageCount; ++l) {
-    for (size_t i = 0; i < identifierCount; ++i) {
-      tables.texts[l].push_back({cells[l * identifierCount + i], 0});
-    }
+    tables.identifiers.push_back({"i", static_cast<uint32_t>(i), static_cast<int32_t>(i + 1)});
+    tables.rows.push_back(sheet.rowPlace(static_cast<int32_t>(i + 1)));
   }
 
   std::vector<std::vector<uint16_t>> expected(cells.size());
@@ -247,7 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   MessagePool pool;
-  const bool built = buildIndexedPool(tables, table, nullptr, {}, pool);
+  PoolOffsets offsets(static_cast<size_t>(tables.textCount()));
+  const bool built = buildIndexedPool(tables, table, nullptr, {}, pool, offsets);
   if (allModelled) {
     fuzz::check(built == storable, "the pool's verdict does not follow the glyph table");
   }
@@ -256,7 +270,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a failed pool changed the pool");
     return 0;
   }
-  const PoolBytes& bytes = pool.units;
+  // The pool's pieces joined, as the file holds them.
+  std::vector<uint8_t> bytes;
+  for (const PoolBytes& piece : pool.units) bytes.insert(bytes.end(), piece.begin(), piece.end());
   fuzz::check(pool.indexed && bytes.size() % 2 == 0 && pool.size == bytes.size(),
               "an indexed pool of odd size, or not of its stated size");
   auto unitAt = [&bytes](uint64_t offset) {
@@ -265,9 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t l = 0; l < languageCount; ++l) {
     for (size_t i = 0; i < identifierCount; ++i) {
       const size_t k = l * identifierCount + i;
-      const uint64_t offset = tables.texts[l][i].offset;
+      const uint64_t offset = offsets[i * languageCount + l];
       if (l != 0 && cells[k].empty()) {
-        fuzz::check(offset == tables.texts[0][i].offset, "an empty text is not shared");
+        fuzz::check(offset == offsets[i * languageCount], "an empty text is not shared");
         continue;
       }
       fuzz::check(offset % 2 == 0 && offset < bytes.size(), "a text's offset is off the pool");
