@@ -1,10 +1,11 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the fuzz targets with clang into build-fuzz and runs each one for a bounded time.
 #   fuzz/run.sh [seconds per target, default 60] [target ...]   (default: every target)
 # Each target starts from its seed corpus in fuzz/corpus/<target>/ (regression inputs
 # included); what it learns goes to build-fuzz/corpus/<target>/, so the repository's corpus
 # only changes by hand. Exits 1 when any target reports a finding; the input that caused it
-# is left in build-fuzz/findings/<target>/.
+# is left in build-fuzz/findings/<target>/. The targets run side by side, one per processor
+# the script may use and at most four (each may take 2 GiB), and report in their order.
 set -eu
 
 seconds=${1:-60}
@@ -31,17 +32,21 @@ if [ $# -eq 0 ]; then
   done
 fi
 
-failed=0
-for name in "$@"; do
-  seeds="$root/fuzz/corpus/$name"
-  work="$build/corpus/$name"
-  findings="$build/findings/$name"
-  log="$build/logs/$name.log"
+# Runs one target and writes its report lines to $build/logs/<target>.result; fails on a
+# finding.
+run_target() {
+  local name=$1
+  local seeds="$root/fuzz/corpus/$name"
+  local work="$build/corpus/$name"
+  local findings="$build/findings/$name"
+  local log="$build/logs/$name.log"
+  local result="$build/logs/$name.result"
   mkdir -p "$work" "$findings"
-  [ -d "$seeds" ] || { echo "$name: no seed corpus in $seeds"; failed=1; continue; }
+  [ -d "$seeds" ] || { echo "$name: no seed corpus in $seeds" >"$result"; return 1; }
   # The spreadsheet targets are built only where the build reads spreadsheets.
-  [ -x "$build/${name}_fuzzer" ] || { echo "$name: not built (no spreadsheet support)"; continue; }
-  status=0
+  [ -x "$build/${name}_fuzzer" ] ||
+    { echo "$name: not built (no spreadsheet support)" >"$result"; return 0; }
+  local status=0
   # A hang of ten seconds or an allocation past 2 GiB is a finding like a crash. The tool's
   # own console messages are discarded (-close_fd_mask); libFuzzer and the sanitizers
   # report on a stream of their own. Slow inputs (a metrics file of 57,344 glyphs) get less
@@ -50,14 +55,36 @@ for name in "$@"; do
     -close_fd_mask=3 -entropic_scale_per_exec_time=1 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$work" "$seeds" >"$log" 2>&1 ||
     status=$?
+  local summary runs
   summary=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
   runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
   if [ "$status" -ne 0 ]; then
-    echo "$name: FINDING (exit $status), see $log"
-    grep -E 'ERROR|INVARIANT|SUMMARY|Test unit written' "$log" | head -n 20 || true
-    failed=1
-  else
-    echo "$name: ok, ${runs:-?} runs in ${seconds} s; last: $summary"
+    {
+      echo "$name: FINDING (exit $status), see $log"
+      grep -E 'ERROR|INVARIANT|SUMMARY|Test unit written' "$log" | head -n 20 || true
+    } >"$result"
+    return 1
   fi
+  echo "$name: ok, ${runs:-?} runs in ${seconds} s; last: $summary" >"$result"
+}
+
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+failed=0
+running=0
+for name in "$@"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_target "$name" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+for name in "$@"; do
+  cat "$build/logs/$name.result"
 done
 exit "$failed"
